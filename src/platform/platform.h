@@ -1,0 +1,95 @@
+// The only way the rest of the program reaches the operating system.
+//
+// Each host has one implementation of this header (platform_linux.cpp for
+// Linux); tests link a fake in its place that can refuse allocations, cut
+// reads short and fail writes. The header carries no host types, so every
+// implementation can provide it as it stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Console output -------------------------------------------------------
+
+// Writes a block of dump text to standard output as raw bytes (no newline
+// translation, no stdio buffering). A partial write is continued and an
+// interrupted one retried, so the whole block goes out. Returns false when
+// the system refuses the write (a full disk, a closed descriptor).
+bool write_stdout_raw(const char* data, std::size_t size);
+
+// The two text streams that carry the usage text and every message.
+enum class TextStream { standard_output, standard_error };
+
+// Writes one of the program's own texts (CP932 bytes, NUL-terminated)
+// through the buffered text stream.
+void write_text(TextStream stream, const char* text);
+
+// Writes a path or an argument as the user or the file system spelled it,
+// through the same text stream. Kept apart from write_text because these
+// bytes are in the locale's encoding, not in the program's.
+void write_path(TextStream stream, const char* path);
+
+// ---- Standard input --------------------------------------------------------
+
+// 1 when standard input comes from a file, a pipe or a socket; 0 when it is
+// a terminal or another character device; -1 when the query fails.
+int stdin_redirected();
+
+// Reads up to `size` bytes of standard input into `buffer`. Returns fewer
+// only at the end of the input (or when a read fails): a pipe that delivers
+// its data in small pieces still fills the whole request.
+std::size_t read_stdin(void* buffer, std::size_t size);
+
+// ---- File search -----------------------------------------------------------
+
+// One file search: find_first starts it, find_next continues it, and
+// find_close releases it. The record stays valid, and its name and size
+// unchanged, until the next find_next or find_close.
+struct SearchRecord {
+  void* state = nullptr;      // the host's search state
+  const char* name = nullptr; // name of the current match, without directory
+  std::uint64_t size = 0;     // size of the current match in bytes
+};
+
+// Starts a search for the regular files that match `pattern`. Returns 0 and
+// fills `record` with the first match, or non-zero when nothing matches.
+int find_first(const char* pattern, SearchRecord* record);
+
+// Moves `record` to the next match. Returns 0, or non-zero when there is none.
+int find_next(SearchRecord* record);
+
+// Releases what the search holds; safe after any result of the two above.
+void find_close(SearchRecord* record);
+
+// Length of the directory part of `pattern`: the characters up to and
+// including the last character that ends a directory on this host, or 0.
+std::size_t directory_part_length(const char* pattern);
+
+// ---- File streams ----------------------------------------------------------
+
+struct FileStream;  // opaque, owned by the caller between open and close
+
+// Opens a file for binary reading; nullptr when it cannot be opened.
+FileStream* open_binary(const char* path);
+
+// Asks for an input buffer of `size` bytes for the stream; false if refused.
+bool set_stream_buffer(FileStream* stream, std::size_t size);
+
+// Positions the stream at an absolute byte offset; false on failure.
+bool seek_stream(FileStream* stream, std::uint64_t offset);
+
+// Reads up to `size` bytes; the count that arrived comes back. Fewer arrive
+// at the end of the file or when the read fails; the rest of `buffer` is left
+// as it was.
+std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size);
+
+void close_stream(FileStream* stream);
+
+// ---- Memory and the process ------------------------------------------------
+
+// A block of `size` bytes, or nullptr when the request is refused.
+void* allocate_block(std::size_t size);
+void release_block(void* block);
+
+// Flushes the text streams and ends the process with `code`.
+[[noreturn]] void exit_process(int code);

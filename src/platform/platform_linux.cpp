@@ -1,0 +1,261 @@
+// The platform layer for Linux: POSIX calls behind platform.h.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+// ---- Console output -------------------------------------------------------
+
+bool write_stdout_raw(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Standard output was handed to us in non-blocking mode: wait until
+      // it takes more instead of dropping the rest of the block.
+      pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&ready, 1, -1);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+static std::FILE* stdio_stream(TextStream stream) {
+  return stream == TextStream::standard_output ? stdout : stderr;
+}
+
+void write_text(TextStream stream, const char* text) { std::fputs(text, stdio_stream(stream)); }
+
+void write_path(TextStream stream, const char* path) { std::fputs(path, stdio_stream(stream)); }
+
+// ---- Standard input --------------------------------------------------------
+
+int stdin_redirected() {
+  struct stat info;
+  if (fstat(STDIN_FILENO, &info) != 0) return -1;
+  return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? 1 : 0;
+}
+
+std::size_t read_stdin(void* buffer, std::size_t size) {
+  char* next = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  // A pipe delivers what its writer has written so far; keep reading until
+  // the request is full or the input has really ended.
+  while (done < size) {
+    ssize_t got = read(STDIN_FILENO, next + done, size - done);
+    if (got > 0) {
+      done += static_cast<std::size_t>(got);
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  return done;
+}
+
+// ---- File search -----------------------------------------------------------
+
+namespace {
+
+struct Search {
+  std::string directory;           // as typed, "" for the current directory
+  std::vector<std::string> names;  // the matches, sorted
+  std::size_t next = 0;
+  std::uint64_t size = 0;
+};
+
+bool has_wild_card(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
+
+// Length of the character that begins at `text`: a well-formed UTF-8
+// sequence counts as one, so "?" stands for one character of a UTF-8 name;
+// any other byte stands for itself.
+std::size_t character_length(const unsigned char* text) {
+  unsigned char lead = text[0];
+  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// "*" matches any run of characters, "?" exactly one; everything else
+// matches itself, case-sensitively. Iterative, with one backtrack point, so
+// long names with many stars cannot make it slow.
+bool matches(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name != '\0') {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?') {
+      ++pattern;
+      name += character_length(reinterpret_cast<const unsigned char*>(name));
+    } else if (*pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star != nullptr) {
+      pattern = star + 1;
+      resume += character_length(reinterpret_cast<const unsigned char*>(resume));
+      name = resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+// stat() follows symbolic links, so a link counts as what it points to and a
+// dangling one is not a regular file.
+bool regular_file(const std::string& path, std::uint64_t* size) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+std::string path_in(const std::string& directory, const std::string& name) {
+  return directory + name;
+}
+
+int store_match(SearchRecord* record) {
+  auto* search = static_cast<Search*>(record->state);
+  if (search == nullptr) return 1;
+  // A match may have gone since the directory was listed; skip it.
+  while (search->next < search->names.size()) {
+    const std::string& name = search->names[search->next++];
+    if (regular_file(path_in(search->directory, name), &search->size)) {
+      record->name = name.c_str();
+      record->size = search->size;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::size_t directory_part_length(const char* pattern) {
+  const char* slash = std::strrchr(pattern, '/');
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - pattern) + 1;
+}
+
+int find_first(const char* pattern, SearchRecord* record) {
+  auto* search = new Search;
+  record->state = search;
+  std::size_t split = directory_part_length(pattern);
+  search->directory.assign(pattern, split);
+  const char* last = pattern + split;
+  if (*last == '\0') return 1;
+
+  if (!has_wild_card(last)) {
+    search->names.emplace_back(last);
+    return store_match(record);
+  }
+  DIR* directory = opendir(search->directory.empty() ? "." : search->directory.c_str());
+  if (directory == nullptr) return 1;
+  bool dot_names = last[0] == '.';
+  while (dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.' && !dot_names) continue;
+    if (matches(last, entry->d_name)) search->names.emplace_back(entry->d_name);
+  }
+  closedir(directory);
+  // Directory order is whatever the file system keeps; sort by name so that
+  // runs repeat.
+  std::sort(search->names.begin(), search->names.end());
+  return store_match(record);
+}
+
+int find_next(SearchRecord* record) { return store_match(record); }
+
+void find_close(SearchRecord* record) {
+  delete static_cast<Search*>(record->state);
+  record->state = nullptr;
+  record->name = nullptr;
+}
+
+// ---- File streams ----------------------------------------------------------
+
+struct FileStream {
+  std::FILE* file;
+  char* buffer;  // the input buffer given to the stream, or nullptr
+};
+
+FileStream* open_binary(const char* path) {
+  // O_NONBLOCK keeps a FIFO put in place of a found file from hanging the
+  // open; only a regular file is read.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) {
+    close(fd);
+    return nullptr;
+  }
+  auto* stream = static_cast<FileStream*>(std::malloc(sizeof(FileStream)));
+  if (stream == nullptr) {
+    std::fclose(file);
+    return nullptr;
+  }
+  stream->file = file;
+  stream->buffer = nullptr;
+  return stream;
+}
+
+bool set_stream_buffer(FileStream* stream, std::size_t size) {
+  char* buffer = static_cast<char*>(std::malloc(size));
+  if (buffer == nullptr) return false;
+  if (std::setvbuf(stream->file, buffer, _IOFBF, size) != 0) {
+    std::free(buffer);
+    return false;
+  }
+  std::free(stream->buffer);
+  stream->buffer = buffer;
+  return true;
+}
+
+bool seek_stream(FileStream* stream, std::uint64_t offset) {
+  return fseeko(stream->file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
+  return std::fread(buffer, 1, size, stream->file);
+}
+
+void close_stream(FileStream* stream) {
+  std::fclose(stream->file);
+  std::free(stream->buffer);  // only after fclose: the stream used it until then
+  std::free(stream);
+}
+
+// ---- Memory and the process ------------------------------------------------
+
+void* allocate_block(std::size_t size) { return std::malloc(size); }
+
+void release_block(void* block) { std::free(block); }
+
+void exit_process(int code) { std::exit(code); }

@@ -1,0 +1,31 @@
+// The fixed text of a dump and the raw console write that carries it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "messages.h"  // header_text (81 bytes), separator_text (79 bytes)
+
+inline constexpr std::size_t header_text_length = sizeof header_text - 1;
+inline constexpr std::size_t separator_text_length = sizeof separator_text - 1;
+
+// Entry v holds the two uppercase hex digits of v: "00" to "FF", 512 bytes.
+extern const char hex_pairs[512];
+
+// Writes a NUL-terminated text to standard output as raw bytes with one
+// system write. A failed write ends the program (exit code 7).
+void con_write(const char* text);
+
+// The same for a block of known length.
+void con_write_block(const char* data, std::size_t size);
+
+// The file header block: the file-name, file-address and dump-address lines,
+// then the column header block; five writes.
+void print_file_header(const char* file_path, std::int32_t file_start, std::int32_t file_end,
+                       std::int32_t last_address);
+
+// header_text, then separator_text: the column header block.
+void print_column_header();
+
+// separator_text: the line that closes every dump.
+void print_separator();

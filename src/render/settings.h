@@ -1,0 +1,27 @@
+// The option settings of a run: written by the entry while it reads the
+// command line, read-only from the first dump on.
+#pragma once
+
+#include <cstdint>
+
+// Range of every file dump; 0 means "not set": from the first byte, and
+// through the last byte of each file.
+extern std::int32_t start_address;
+extern std::int32_t end_address;
+
+extern int opt_decimal;     // /D: address values are decimal unless written with "0x"
+extern int opt_pc98;        // /N: NEC PC-98 2-byte half-width characters get an extra space
+extern int opt_guides;      // /H: column header before every line at a multiple of 100h
+extern int opt_no_gaiji;    // /G: the gaiji area (lead bytes F0h to FCh) is hidden
+extern int opt_ascii_only;  // /A: no 2-byte characters, only ASCII and half-width katakana
+extern int opt_jis;         // /J: byte pairs are read as JIS X 0208 codes
+
+// Back to the state at program start; the tests run many command lines in
+// one process.
+void reset_settings();
+
+// Addresses and sizes are 32-bit two's complement whatever the width of the
+// host's long: sums wrap modulo 2^32 and compare as signed.
+inline std::int32_t add32(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}

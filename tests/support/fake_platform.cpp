@@ -1,0 +1,171 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "settings.h"
+
+namespace {
+
+FakeState* current = new FakeState;
+
+struct FakeSearch {
+  std::vector<std::string> names;
+  std::size_t next = 0;
+};
+
+// The fake's search is deliberately simple: "*" in the last component
+// matches every file of that directory, anything else one file exactly.
+bool fake_matches(const std::string& pattern, const std::string& path) {
+  std::size_t dir = pattern.rfind('/');
+  std::string prefix = dir == std::string::npos ? "" : pattern.substr(0, dir + 1);
+  std::string last = pattern.substr(prefix.size());
+  if (path.compare(0, prefix.size(), prefix) != 0) return false;
+  std::string rest = path.substr(prefix.size());
+  if (rest.find('/') != std::string::npos) return false;
+  return last == "*" || last == rest;
+}
+
+int store_match(SearchRecord* record) {
+  auto* search = static_cast<FakeSearch*>(record->state);
+  if (search == nullptr || search->next >= search->names.size()) return 1;
+  const std::string& path = search->names[search->next++];
+  std::size_t dir = path.rfind('/');
+  record->name = path.c_str() + (dir == std::string::npos ? 0 : dir + 1);
+  record->size = current->files[path].bytes.size();
+  return 0;
+}
+
+}  // namespace
+
+struct FileStream {
+  std::string path;
+  std::size_t position = 0;
+};
+
+FakeState& fake() { return *current; }
+
+void reset_fake() {
+  for (auto& block : current->live_blocks) std::free(block.first);
+  delete current;
+  current = new FakeState;
+  reset_settings();
+}
+
+int run_guarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const FakeExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+// ---- the platform interface ----
+
+bool write_stdout_raw(const char* data, std::size_t size) {
+  long index = static_cast<long>(current->raw_writes.size());
+  current->raw_writes.push_back(size);
+  if (current->fail_raw_write_from >= 0 && index >= current->fail_raw_write_from) return false;
+  current->stdout_raw.append(data, size);
+  current->stdout_all.append(data, size);
+  return true;
+}
+
+void write_text(TextStream stream, const char* text) {
+  if (stream == TextStream::standard_output) {
+    current->stdout_text += text;
+    current->stdout_all += text;
+  } else {
+    current->stderr_text += text;
+  }
+}
+
+void write_path(TextStream stream, const char* path) { write_text(stream, path); }
+
+int stdin_redirected() { return current->stdin_redirected; }
+
+std::size_t read_stdin(void* buffer, std::size_t size) {
+  current->stdin_reads.push_back(size);
+  std::size_t left = current->stdin_bytes.size() - current->stdin_offset;
+  std::size_t count = std::min(size, left);
+  std::memcpy(buffer, current->stdin_bytes.data() + current->stdin_offset, count);
+  current->stdin_offset += count;
+  return count;
+}
+
+int find_first(const char* pattern, SearchRecord* record) {
+  auto* search = new FakeSearch;
+  for (const auto& file : current->files) {
+    if (fake_matches(pattern, file.first)) search->names.push_back(file.first);
+  }
+  record->state = search;
+  return store_match(record);
+}
+
+int find_next(SearchRecord* record) { return store_match(record); }
+
+void find_close(SearchRecord* record) {
+  delete static_cast<FakeSearch*>(record->state);
+  record->state = nullptr;
+}
+
+std::size_t directory_part_length(const char* pattern) {
+  const char* slash = std::strrchr(pattern, '/');
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - pattern) + 1;
+}
+
+FileStream* open_binary(const char* path) {
+  auto found = current->files.find(path);
+  if (found == current->files.end() || !found->second.can_open) return nullptr;
+  ++current->open_streams;
+  return new FileStream{path, 0};
+}
+
+bool set_stream_buffer(FileStream*, std::size_t size) {
+  current->stream_buffer_requests.push_back(size);
+  return !(current->refuse_stream_buffer && current->refuse_stream_buffer(size));
+}
+
+bool seek_stream(FileStream* stream, std::uint64_t offset) {
+  current->seeks.push_back(offset);
+  stream->position = static_cast<std::size_t>(offset);
+  return true;
+}
+
+std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
+  std::size_t index = current->stream_reads.size();
+  current->stream_reads.push_back(size);
+  const std::string& bytes = current->files[stream->path].bytes;
+  std::size_t left = stream->position < bytes.size() ? bytes.size() - stream->position : 0;
+  std::size_t count = std::min(size, left);
+  if (current->limit_stream_read) count = std::min(count, current->limit_stream_read(index, size));
+  std::memcpy(buffer, bytes.data() + stream->position, count);
+  stream->position += count;
+  return count;
+}
+
+void close_stream(FileStream* stream) {
+  --current->open_streams;
+  delete stream;
+}
+
+void* allocate_block(std::size_t size) {
+  std::size_t index = current->allocations.size();
+  current->allocations.push_back(size);
+  if (current->refuse_allocation && current->refuse_allocation(index, size)) return nullptr;
+  // Exactly the size asked for, so that the sanitizers see any overrun.
+  void* block = std::malloc(size == 0 ? 1 : size);
+  current->live_blocks[block] = size;
+  return block;
+}
+
+void release_block(void* block) {
+  if (block == nullptr) return;
+  current->live_blocks.erase(block);
+  std::free(block);
+}
+
+void exit_process(int code) { throw FakeExit{code}; }

@@ -1,0 +1,68 @@
+// An in-memory stand-in for src/platform, linked into the unit tests in place
+// of the host implementation. Files, standard input and both output streams
+// live in memory; allocations, stream buffers, reads and writes can be
+// refused or cut at the n-th call, so every failure path can be reached.
+//
+// exit_process() throws FakeExit, so a test can run code that ends the
+// process and then inspect what it left behind (use run_guarded()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+struct FakeExit {
+  int code;
+};
+
+struct FakeFile {
+  std::string bytes;
+  bool can_open = true;  // false: the search finds it, the open is refused
+};
+
+struct FakeState {
+  // What went out.
+  std::string stdout_raw;                // dump text, from write_stdout_raw
+  std::vector<std::size_t> raw_writes;   // size of every write_stdout_raw call
+  std::string stdout_text;               // write_text/write_path on standard output
+  std::string stderr_text;               // write_text/write_path on standard error
+  std::string stdout_all;                // both kinds of standard output, in order
+
+  // Standard input.
+  int stdin_redirected = 0;
+  std::string stdin_bytes;
+  std::size_t stdin_offset = 0;
+  std::vector<std::size_t> stdin_reads;  // sizes asked for
+
+  // Files, by path as the program opens them ("dir/name").
+  std::map<std::string, FakeFile> files;
+
+  // Memory: decides each request; index counts requests from 0.
+  std::function<bool(std::size_t index, std::size_t size)> refuse_allocation;
+  std::vector<std::size_t> allocations;       // every size asked for
+  std::map<void*, std::size_t> live_blocks;   // blocks not yet released
+
+  // File streams.
+  std::function<bool(std::size_t size)> refuse_stream_buffer;
+  std::vector<std::size_t> stream_buffer_requests;
+  std::vector<std::uint64_t> seeks;
+  std::vector<std::size_t> stream_reads;      // sizes asked for
+  // Decides how many bytes a stream read delivers at most; index counts
+  // stream reads from 0. Unset: as many as the file holds.
+  std::function<std::size_t(std::size_t index, std::size_t asked)> limit_stream_read;
+  int open_streams = 0;
+
+  // Raw writes: the write with this index (from 0) and every later one fail.
+  long fail_raw_write_from = -1;
+};
+
+FakeState& fake();       // the one state the fake platform works on
+void reset_fake();       // a fresh state (and fresh option settings)
+
+// Runs `body`; returns the exit code it ended with through exit_process(),
+// or -1 when it returned normally.
+int run_guarded(const std::function<void()>& body);

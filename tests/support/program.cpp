@@ -1,0 +1,194 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+const char* hexorium_binary() { return HEXORIUM_BINARY; }
+
+namespace {
+
+void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int open_count = 2;
+  char buffer[65536];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+void feed(int fd, std::string data, std::size_t piece, unsigned pause_ms) {
+  std::size_t done = 0;
+  if (piece == 0) piece = data.size();
+  while (done < data.size()) {
+    std::size_t n = std::min(piece, data.size() - done);
+    ssize_t put = write(fd, data.data() + done, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      break;  // the program stopped reading
+    }
+    done += static_cast<std::size_t>(put);
+    if (pause_ms != 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+  }
+  close(fd);
+}
+
+}  // namespace
+
+Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const std::string& cwd,
+                 const std::string& stdout_path) {
+  signal(SIGPIPE, SIG_IGN);  // our feeder must survive a program that stops reading
+  int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+
+  int in_fd = -1;
+  std::string in_file;
+  if (in.kind == Stdin::dev_null) {
+    in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  } else if (in.kind == Stdin::file) {
+    char name[] = "/tmp/hexorium-stdin-XXXXXX";
+    int fd = mkstemp(name);
+    in_file = name;
+    if (fd < 0 || write(fd, in.bytes.data(), in.bytes.size()) != ssize_t(in.bytes.size()))
+      throw std::runtime_error("cannot write stdin file");
+    lseek(fd, 0, SEEK_SET);
+    in_fd = fd;
+  } else if (in.kind == Stdin::pipe) {
+    if (pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in_fd = in_pipe[0];
+  }
+  int out_fd = out_pipe[1];
+  if (!stdout_path.empty()) {
+    out_fd = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_fd < 0) throw std::runtime_error("cannot open " + stdout_path);
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in.kind == Stdin::closed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> words{hexorium_binary()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid;
+  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
+
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (out_fd != out_pipe[1]) close(out_fd);
+  if (in_fd >= 0) close(in_fd);
+  std::thread feeder;
+  if (in.kind == Stdin::pipe) feeder = std::thread(feed, in_pipe[1], in.bytes, in.piece, in.pause_ms);
+
+  Run run;
+  drain(out_pipe[0], err_pipe[0], run.out, run.err);
+  if (feeder.joinable()) feeder.join();
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  if (!in_file.empty()) unlink(in_file.c_str());
+  return run;
+}
+
+std::string sjis(std::string_view utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
+  std::string out(utf8.size() * 2 + 16, '\0');
+  char* in_ptr = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out_ptr = out.data();
+  std::size_t out_left = out.size();
+  std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to CP932");
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "hexorium-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  // Tests may leave a directory without permissions behind; give them back first.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ignored)) {
+    chmod(entry.path().c_str(), 0700);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, std::string_view content) const {
+  std::string full = path_ + "/" + name;
+  int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot create " + full);
+  std::size_t done = 0;
+  while (done < content.size()) {
+    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+    if (put <= 0) throw std::runtime_error("cannot write " + full);
+    done += static_cast<std::size_t>(put);
+  }
+  close(fd);
+  return full;
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int value : values) out.push_back(static_cast<char>(value));
+  return out;
+}

@@ -1,0 +1,66 @@
+// Running the built hexorium binary as a user's shell would, and the helpers
+// that end-to-end tests need around it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where standard input of the run comes from.
+struct Stdin {
+  enum Kind {
+    dev_null,  // a character device: not redirected
+    file,      // a regular file holding `bytes`
+    pipe,      // a pipe fed with `bytes`, `piece` bytes at a time
+    closed,    // descriptor 0 closed
+  };
+  Kind kind = dev_null;
+  std::string bytes;
+  std::size_t piece = 0;       // 0: all at once
+  unsigned pause_ms = 0;       // between pieces
+
+  static Stdin none() { return {}; }
+  static Stdin from_file(std::string bytes) { return {file, std::move(bytes)}; }
+  static Stdin from_pipe(std::string bytes, std::size_t piece = 0, unsigned pause_ms = 0) {
+    return {pipe, std::move(bytes), piece, pause_ms};
+  }
+};
+
+struct Run {
+  std::string out;
+  std::string err;
+  int exit_code = -1;  // -1 when the program died of a signal
+  int signal = 0;
+};
+
+// Runs hexorium with `args` in directory `cwd` (empty: the current one).
+// `stdout_path`, when given, receives standard output instead of the capture.
+Run run_hexorium(const std::vector<std::string>& args, const Stdin& in = Stdin::none(),
+                 const std::string& cwd = "", const std::string& stdout_path = "");
+
+// Path of the binary under test.
+const char* hexorium_binary();
+
+// UTF-8 text (as the tests are written) to the CP932 bytes the program
+// writes. Converted with the C library's iconv, independently of the build's
+// own conversion of the program's texts.
+std::string sjis(std::string_view utf8);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes `bytes` to `name` inside the directory; returns the full path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
+std::string bytes(std::initializer_list<int> values);
