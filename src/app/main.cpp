@@ -1,4 +1,6 @@
 #include "entry.h"
 #include "platform.h"
 
-int main(int argc, char** argv) { exit_process(hexorium_main(argc - 1, argv + 1)); }
+int main(int argc, char** argv) {
+  exit_process(hexorium_main(argc - 1, argv + 1));
+}

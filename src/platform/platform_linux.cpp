@@ -41,9 +41,13 @@ static std::FILE* stdio_stream(TextStream stream) {
   return stream == TextStream::standard_output ? stdout : stderr;
 }
 
-void write_text(TextStream stream, const char* text) { std::fputs(text, stdio_stream(stream)); }
+void write_text(TextStream stream, const char* text) {
+  std::fputs(text, stdio_stream(stream));
+}
 
-void write_path(TextStream stream, const char* path) { std::fputs(path, stdio_stream(stream)); }
+void write_path(TextStream stream, const char* path) {
+  std::fputs(path, stdio_stream(stream));
+}
 
 // ---- Standard input --------------------------------------------------------
 
@@ -82,7 +86,9 @@ struct Search {
   std::uint64_t size = 0;
 };
 
-bool has_wild_card(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
+bool has_wild_card(const char* text) {
+  return std::strpbrk(text, "*?") != nullptr;
+}
 
 // Length of the character that begins at `text`: a well-formed UTF-8
 // sequence counts as one, so "?" stands for one character of a UTF-8 name;
@@ -185,7 +191,9 @@ int find_first(const char* pattern, SearchRecord* record) {
   return store_match(record);
 }
 
-int find_next(SearchRecord* record) { return store_match(record); }
+int find_next(SearchRecord* record) {
+  return store_match(record);
+}
 
 void find_close(SearchRecord* record) {
   delete static_cast<Search*>(record->state);
@@ -254,8 +262,14 @@ void close_stream(FileStream* stream) {
 
 // ---- Memory and the process ------------------------------------------------
 
-void* allocate_block(std::size_t size) { return std::malloc(size); }
+void* allocate_block(std::size_t size) {
+  return std::malloc(size);
+}
 
-void release_block(void* block) { std::free(block); }
+void release_block(void* block) {
+  std::free(block);
+}
 
-void exit_process(int code) { std::exit(code); }
+void exit_process(int code) {
+  std::exit(code);
+}

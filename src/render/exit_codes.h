@@ -3,12 +3,12 @@
 #pragma once
 
 enum ExitCode : int {
-  exit_normal = 0,          // done; also when a file argument matched nothing
-  exit_cannot_open = 1,     // a file that the search found cannot be opened or read
-  exit_no_filename = 2,     // no file argument and standard input not redirected
-  exit_no_memory = 3,       // the dump buffers cannot be allocated
-  exit_bad_address = 4,     // a size of 0 or less, or a negative start or end address
-  exit_bad_option = 5,      // /A with /J, or an unknown option letter
-  exit_usage = 6,           // the usage text was shown
-  exit_write_failed = 7,    // standard output could not be written
+  exit_normal = 0,        // done; also when a file argument matched nothing
+  exit_cannot_open = 1,   // a file that the search found cannot be opened or read
+  exit_no_filename = 2,   // no file argument and standard input not redirected
+  exit_no_memory = 3,     // the dump buffers cannot be allocated
+  exit_bad_address = 4,   // a size of 0 or less, or a negative start or end address
+  exit_bad_option = 5,    // /A with /J, or an unknown option letter
+  exit_usage = 6,         // the usage text was shown
+  exit_write_failed = 7,  // standard output could not be written
 };

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-void print_message(const char* text) { write_text(TextStream::standard_error, text); }
+void print_message(const char* text) {
+  write_text(TextStream::standard_error, text);
+}
 
 // The texts are short and ours, so the pieces fit a small buffer; a text
 // without "%s" is written whole.

@@ -45,7 +45,9 @@ struct FileStream {
   std::size_t position = 0;
 };
 
-FakeState& fake() { return *current; }
+FakeState& fake() {
+  return *current;
+}
 
 void reset_fake() {
   for (auto& block : current->live_blocks) std::free(block.first);
@@ -83,9 +85,13 @@ void write_text(TextStream stream, const char* text) {
   }
 }
 
-void write_path(TextStream stream, const char* path) { write_text(stream, path); }
+void write_path(TextStream stream, const char* path) {
+  write_text(stream, path);
+}
 
-int stdin_redirected() { return current->stdin_redirected; }
+int stdin_redirected() {
+  return current->stdin_redirected;
+}
 
 std::size_t read_stdin(void* buffer, std::size_t size) {
   current->stdin_reads.push_back(size);
@@ -105,7 +111,9 @@ int find_first(const char* pattern, SearchRecord* record) {
   return store_match(record);
 }
 
-int find_next(SearchRecord* record) { return store_match(record); }
+int find_next(SearchRecord* record) {
+  return store_match(record);
+}
 
 void find_close(SearchRecord* record) {
   delete static_cast<FakeSearch*>(record->state);
@@ -168,4 +176,6 @@ void release_block(void* block) {
   std::free(block);
 }
 
-void exit_process(int code) { throw FakeExit{code}; }
+void exit_process(int code) {
+  throw FakeExit{code};
+}

@@ -26,11 +26,11 @@ struct FakeFile {
 
 struct FakeState {
   // What went out.
-  std::string stdout_raw;                // dump text, from write_stdout_raw
-  std::vector<std::size_t> raw_writes;   // size of every write_stdout_raw call
-  std::string stdout_text;               // write_text/write_path on standard output
-  std::string stderr_text;               // write_text/write_path on standard error
-  std::string stdout_all;                // both kinds of standard output, in order
+  std::string stdout_raw;               // dump text, from write_stdout_raw
+  std::vector<std::size_t> raw_writes;  // size of every write_stdout_raw call
+  std::string stdout_text;              // write_text/write_path on standard output
+  std::string stderr_text;              // write_text/write_path on standard error
+  std::string stdout_all;               // both kinds of standard output, in order
 
   // Standard input.
   int stdin_redirected = 0;
@@ -43,14 +43,14 @@ struct FakeState {
 
   // Memory: decides each request; index counts requests from 0.
   std::function<bool(std::size_t index, std::size_t size)> refuse_allocation;
-  std::vector<std::size_t> allocations;       // every size asked for
-  std::map<void*, std::size_t> live_blocks;   // blocks not yet released
+  std::vector<std::size_t> allocations;      // every size asked for
+  std::map<void*, std::size_t> live_blocks;  // blocks not yet released
 
   // File streams.
   std::function<bool(std::size_t size)> refuse_stream_buffer;
   std::vector<std::size_t> stream_buffer_requests;
   std::vector<std::uint64_t> seeks;
-  std::vector<std::size_t> stream_reads;      // sizes asked for
+  std::vector<std::size_t> stream_reads;  // sizes asked for
   // Decides how many bytes a stream read delivers at most; index counts
   // stream reads from 0. Unset: as many as the file holds.
   std::function<std::size_t(std::size_t index, std::size_t asked)> limit_stream_read;
@@ -60,8 +60,8 @@ struct FakeState {
   long fail_raw_write_from = -1;
 };
 
-FakeState& fake();       // the one state the fake platform works on
-void reset_fake();       // a fresh state (and fresh option settings)
+FakeState& fake();  // the one state the fake platform works on
+void reset_fake();  // a fresh state (and fresh option settings)
 
 // Runs `body`; returns the exit code it ended with through exit_process(),
 // or -1 when it returned normally.

@@ -18,7 +18,9 @@
 
 extern char** environ;
 
-const char* hexorium_binary() { return HEXORIUM_BINARY; }
+const char* hexorium_binary() {
+  return HEXORIUM_BINARY;
+}
 
 namespace {
 
@@ -128,7 +130,8 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   if (out_fd != out_pipe[1]) close(out_fd);
   if (in_fd >= 0) close(in_fd);
   std::thread feeder;
-  if (in.kind == Stdin::pipe) feeder = std::thread(feed, in_pipe[1], in.bytes, in.piece, in.pause_ms);
+  if (in.kind == Stdin::pipe)
+    feeder = std::thread(feed, in_pipe[1], in.bytes, in.piece, in.pause_ms);
 
   Run run;
   drain(out_pipe[0], err_pipe[0], run.out, run.err);

@@ -16,8 +16,8 @@ struct Stdin {
   };
   Kind kind = dev_null;
   std::string bytes;
-  std::size_t piece = 0;       // 0: all at once
-  unsigned pause_ms = 0;       // between pieces
+  std::size_t piece = 0;  // 0: all at once
+  unsigned pause_ms = 0;  // between pieces
 
   static Stdin none() { return {}; }
   static Stdin from_file(std::string bytes) { return {file, std::move(bytes)}; }

@@ -1,0 +1,141 @@
+// The Linux standard streams: what counts as redirected input, reading a
+// pipe that delivers in pieces, and raw writes that fail.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform.h"
+#include "program.h"
+
+namespace {
+
+// Puts `fd` in place of descriptor `target` for the life of the object.
+class Redirect {
+ public:
+  Redirect(int fd, int target) : target_(target), saved_(dup(target)) {
+    if (fd >= 0) {
+      dup2(fd, target);
+    } else {
+      close(target);
+    }
+  }
+  ~Redirect() {
+    dup2(saved_, target_);
+    close(saved_);
+  }
+
+ private:
+  int target_;
+  int saved_;
+};
+
+TEST(StdinRedirected, TellsFilesAndPipesFromDevices) {
+  TempDir dir;
+  int file = open(dir.write("in", "x").c_str(), O_RDONLY);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  int null_device = open("/dev/null", O_RDONLY);
+
+  struct Case {
+    const char* what;
+    int fd;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{"regular file", file, 1}, Case{"pipe", pipe_ends[0], 1}, Case{"socket", sockets[0], 1},
+        Case{"/dev/null", null_device, 0}, Case{"closed", -1, -1}}) {
+    Redirect redirect(c.fd, 0);
+    EXPECT_EQ(stdin_redirected(), c.expected) << c.what;
+  }
+  for (int fd : {file, pipe_ends[0], pipe_ends[1], sockets[0], sockets[1], null_device}) close(fd);
+}
+
+TEST(ReadStdin, FillsTheRequestFromAPipeThatDeliversInPieces) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string sent;
+  for (int i = 0; i < 3000; ++i) sent += static_cast<char>(i * 7);
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < sent.size(); done += 100) {
+      ASSERT_EQ(write(ends[1], sent.data() + done, 100), 100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    close(ends[1]);
+  });
+  Redirect redirect(ends[0], 0);
+  std::string got(2500, '\0');
+  EXPECT_EQ(read_stdin(got.data(), got.size()), 2500u);  // full, though written in pieces
+  EXPECT_EQ(got, sent.substr(0, 2500));
+  std::string rest(1000, '\0');
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 500u);  // short only at the end
+  EXPECT_EQ(rest.substr(0, 500), sent.substr(2500));
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 0u);
+  writer.join();
+  close(ends[0]);
+}
+
+TEST(WriteStdoutRaw, ReportsAFailedWrite) {
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  {
+    Redirect redirect(full, 1);
+    EXPECT_FALSE(write_stdout_raw("x", 1));
+  }
+  {
+    Redirect redirect(-1, 1);
+    EXPECT_FALSE(write_stdout_raw("x", 1));
+  }
+  close(full);
+}
+
+TEST(WriteStdoutRaw, WritesTheWholeBlockThroughAFullPipe) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  // A pipe buffer is far smaller than this block, so the kernel completes
+  // the write only in parts while the reader drains it.
+  std::string block(1 << 20, '\0');
+  for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i % 251);
+  std::string received;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, got);
+  });
+  {
+    Redirect redirect(ends[1], 1);
+    close(ends[1]);
+    EXPECT_TRUE(write_stdout_raw(block.data(), block.size()));
+  }
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(received, block);
+}
+
+TEST(FileStream, ReadsFromAnOffsetAndRefusesWhatIsNoRegularFile) {
+  TempDir dir;
+  std::string path = dir.write("data", "0123456789");
+  FileStream* stream = open_binary(path.c_str());
+  ASSERT_NE(stream, nullptr);
+  EXPECT_TRUE(set_stream_buffer(stream, 1023));
+  EXPECT_TRUE(seek_stream(stream, 4));
+  char got[8] = {};
+  EXPECT_EQ(read_stream(stream, got, 8), 6u);  // short at the end of the file
+  EXPECT_EQ(std::string(got, 6), "456789");
+  close_stream(stream);
+
+  EXPECT_EQ(open_binary((dir.path() + "/missing").c_str()), nullptr);
+  EXPECT_EQ(open_binary(dir.path().c_str()), nullptr);  // a directory
+  std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(open_binary(fifo.c_str()), nullptr);  // and no hang waiting for a writer
+}
+
+}  // namespace
