@@ -79,6 +79,7 @@ bool write_stdout_raw(const char* data, std::size_t size) {
 void write_text(TextStream stream, const char* text) {
   if (stream == TextStream::standard_output) {
     current->stdout_text += text;
+    current->stdout_text_writes.push_back(text);
     current->stdout_all += text;
   } else {
     current->stderr_text += text;

@@ -26,11 +26,12 @@ struct FakeFile {
 
 struct FakeState {
   // What went out.
-  std::string stdout_raw;               // dump text, from write_stdout_raw
-  std::vector<std::size_t> raw_writes;  // size of every write_stdout_raw call
-  std::string stdout_text;              // write_text/write_path on standard output
-  std::string stderr_text;              // write_text/write_path on standard error
-  std::string stdout_all;               // both kinds of standard output, in order
+  std::string stdout_raw;                       // dump text, from write_stdout_raw
+  std::vector<std::size_t> raw_writes;          // size of every write_stdout_raw call
+  std::string stdout_text;                      // write_text/write_path on standard output
+  std::vector<std::string> stdout_text_writes;  // each of those writes on its own
+  std::string stderr_text;                      // write_text/write_path on standard error
+  std::string stdout_all;                       // both kinds of standard output, in order
 
   // Standard input.
   int stdin_redirected = 0;
