@@ -1,4 +1,189 @@
-// Stand-in until the file dump lands.
+// One range of one file: the first line and the last line, which may be
+// partial, through the single-line renderer; every whole line between them
+// in chunks through the bulk renderer. The stream is positioned once and
+// read straight on; the byte that ends each read is the first byte of the
+// next line and moves to byte 0 of the data buffer, so a 2-byte character
+// can straddle the end of any line or chunk.
 #include "dump_file.h"
 
-void dump_file(const char*, std::int32_t, std::int32_t, std::int32_t) {}
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dump_buffers.h"
+#include "dump_text.h"
+#include "exit_codes.h"
+#include "message_out.h"
+#include "messages.h"
+#include "platform.h"
+#include "render_line.h"
+#include "render_lines.h"
+#include "settings.h"
+
+namespace {
+
+// What one call works on while it walks the range.
+struct RangeDump {
+  FileStream* stream;
+  DumpBuffers buffers;
+  std::int32_t line_address;  // byte 0 of the next line to be rendered
+  int carry;
+  char line[line_buffer_size];
+};
+
+// The stream's own buffer: as large as granted, from 32767 bytes down to
+// 1023. When even that is refused the stream keeps its default buffering;
+// the dump does not depend on it.
+void choose_stream_buffer(FileStream* stream) {
+  for (std::size_t size = 32767; size >= 1023; size -= 1024) {
+    if (set_stream_buffer(stream, size)) return;
+  }
+}
+
+// Reads `count` bytes to `at`. Slots that the read leaves empty (past the
+// end of the file) are set to 00h, so a look-ahead byte beyond the input
+// never depends on what the buffer held before. Returns the count read.
+std::size_t read_bytes(RangeDump& dump, unsigned char* at, std::size_t count) {
+  std::size_t got = read_stream(dump.stream, at, count);
+  if (got < count) std::memset(at + got, 0, count - got);
+  return got;
+}
+
+void advance(RangeDump& dump, std::size_t lines) {
+  dump.line_address = add32(dump.line_address, static_cast<std::int32_t>(lines * 16));
+}
+
+// The line that closes the dump: bytes `first` to `last` of the line at
+// `bytes`, with nothing after it, so a 2-byte character that begins at
+// `last` is shown cut. The first line of a range stands right below the
+// column header block of the file header and so never gets a guide line.
+void write_closing_line(RangeDump& dump, const unsigned char* bytes, int first, int last,
+                        bool may_guide) {
+  if (may_guide && opt_guides && (dump.line_address & 0xFF) == 0) print_column_header();
+  render_line(dump.line, dump.line_address, bytes, dump.carry, first, last, 0);
+  con_write(dump.line);
+}
+
+// A chunk read came back short: byte 0 (the earlier look-ahead byte) and
+// the `got` bytes behind it arrived. The lines that arrived are shown, the
+// last of them as far as it arrived; nothing that was not read is shown.
+void close_after_short_chunk(RangeDump& dump, std::size_t got) {
+  std::size_t whole = got / 16;  // lines whose look-ahead byte arrived too
+  if (whole > 0) {
+    dump.carry = render_lines(dump.buffers.output, dump.line_address, dump.buffers.data, dump.carry,
+                              static_cast<unsigned>(whole));
+    advance(dump, whole);
+  }
+  write_closing_line(dump, dump.buffers.data + whole * 16, 0, static_cast<int>(got % 16), true);
+}
+
+// Renders `lines` whole lines: byte 0 already holds the look-ahead byte of
+// the read before, the read fills the bytes behind it. False when the read
+// came back short.
+bool dump_chunk(RangeDump& dump, std::size_t lines) {
+  std::size_t wanted = lines * 16;
+  std::size_t got = read_bytes(dump, dump.buffers.data + 1, wanted);
+  if (got < wanted) {
+    close_after_short_chunk(dump, got);
+    return false;
+  }
+  dump.carry = render_lines(dump.buffers.output, dump.line_address, dump.buffers.data, dump.carry,
+                            static_cast<unsigned>(lines));
+  advance(dump, lines);
+  return true;
+}
+
+// The range lies in the line that the first read brought: 17 bytes from
+// the line's address, of which bytes `first` to `last` are needed.
+bool dump_within_one_line(RangeDump& dump, std::size_t got, int first, int last) {
+  std::size_t needed = static_cast<std::size_t>(last) + 1;
+  if (got < needed) {
+    if (got > static_cast<std::size_t>(first))
+      write_closing_line(dump, dump.buffers.data, first, static_cast<int>(got) - 1, false);
+    return false;
+  }
+  write_closing_line(dump, dump.buffers.data, first, last, false);
+  return true;
+}
+
+// A range over two or more lines. Returns false when a read inside the
+// range came back short; what arrived has been shown by then.
+bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::int32_t file_end) {
+  const DumpBuffers& buffers = dump.buffers;
+  unsigned char* data = buffers.data;
+  int first = file_start & 15;
+  // The first line and its look-ahead byte, the first byte of the second
+  // line, all lie in the range.
+  if (got < 17) {
+    if (got > static_cast<std::size_t>(first))
+      write_closing_line(dump, data, first, static_cast<int>(got) - 1, false);
+    return false;
+  }
+  dump.carry = render_line(dump.line, dump.line_address, data, 0, first, 15, 1);
+  con_write(dump.line);
+
+  // Whole lines strictly between the first and the last: 32-bit counts,
+  // since a range of several hundred megabytes passes 65535 full chunks.
+  std::uint32_t span =
+      static_cast<std::uint32_t>(file_end) - static_cast<std::uint32_t>(dump.line_address);
+  std::uint32_t middle = (span >> 4) - 1;
+  std::uint32_t chunk_lines = static_cast<std::uint32_t>(buffers.chunk_lines);
+  std::uint32_t full_chunks = middle / chunk_lines;
+  std::size_t rest = middle - full_chunks * chunk_lines;
+  const std::size_t look_ahead_slot = static_cast<std::size_t>(chunk_lines) * 16;
+
+  advance(dump, 1);
+  data[look_ahead_slot] = data[16];
+  for (std::uint32_t chunk = 0; chunk < full_chunks; ++chunk) {
+    data[0] = data[look_ahead_slot];
+    if (!dump_chunk(dump, chunk_lines)) return false;
+  }
+  data[0] = data[look_ahead_slot];
+  if (rest > 0 && !dump_chunk(dump, rest)) return false;
+
+  // The last line: its byte 0 is the look-ahead byte of the chunk before;
+  // bytes 1 to (file_end mod 16) must arrive, the rest and the byte after
+  // the line are only look-ahead.
+  data[0] = data[rest * 16];
+  got = read_bytes(dump, data + 1, 16);
+  int last = file_end & 15;
+  bool complete = got >= static_cast<std::size_t>(last);
+  write_closing_line(dump, data, 0, complete ? last : static_cast<int>(got), true);
+  return complete;
+}
+
+// Positions the stream at the first line of the range and dumps it to the
+// last line. False when the range could not be read in full.
+bool dump_range(RangeDump& dump, std::int32_t file_start, std::int32_t file_end) {
+  dump.line_address = file_start & ~std::int32_t{15};
+  dump.carry = 0;
+  if (!seek_stream(dump.stream, static_cast<std::uint32_t>(dump.line_address))) return false;
+  std::size_t got = read_bytes(dump, dump.buffers.data, 17);
+  if (((file_start ^ file_end) & ~std::int32_t{15}) == 0)
+    return dump_within_one_line(dump, got, file_start & 15, file_end & 15);
+  return dump_lines(dump, got, file_start, file_end);
+}
+
+}  // namespace
+
+void dump_file(const char* file_path, std::int32_t file_start, std::int32_t file_end,
+               std::int32_t last_address) {
+  // Refusals lower the chunk by five lines at a time.
+  RangeDump dump{};
+  dump.buffers = acquire_dump_buffers(5);
+  dump.stream = open_binary(file_path);
+  if (dump.stream == nullptr) {
+    release_dump_buffers(dump.buffers);
+    fail_with_path(msg_cannot_open, file_path, exit_cannot_open);
+  }
+  print_file_header(file_path, file_start, file_end, last_address);
+  choose_stream_buffer(dump.stream);
+
+  bool complete = dump_range(dump, file_start, file_end);
+  // Once the header is out the dump always closes with its separator, also
+  // when the file could not be read to the end of the range.
+  print_separator();
+  release_dump_buffers(dump.buffers);
+  close_stream(dump.stream);
+  if (!complete) fail_with_path(msg_cannot_read, file_path, exit_cannot_open);
+}

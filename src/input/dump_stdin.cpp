@@ -1,4 +1,69 @@
-// Stand-in until the standard-input dump lands.
+// Standard input cannot be positioned and tells its length only by ending,
+// so the driver reads chunk after chunk and learns which line is the last
+// only when a read comes back short.
 #include "dump_stdin.h"
 
-void dump_stdin() {}
+#include <cstddef>
+#include <cstdint>
+
+#include "dump_buffers.h"
+#include "dump_text.h"
+#include "platform.h"
+#include "render_line.h"
+#include "render_lines.h"
+#include "settings.h"
+
+namespace {
+
+std::int32_t advance(std::int32_t address, std::size_t lines) {
+  return add32(address, static_cast<std::int32_t>(lines * 16));
+}
+
+// The bytes 0 to `fill` of the data buffer are the rest of the input, 1 or
+// more bytes: its whole lines through the bulk renderer, then the last line,
+// which is never followed by more and so shows a cut 2-byte character as ".".
+void dump_rest(const DumpBuffers& buffers, std::int32_t address, std::size_t fill, int carry) {
+  // No input byte follows the last one; a fixed 00h keeps the look-ahead of
+  // the last line from depending on what the buffer held before.
+  buffers.data[fill + 1] = 0;
+  std::size_t whole = fill / 16;
+  if (whole > 0) {
+    carry =
+        render_lines(buffers.output, address, buffers.data, carry, static_cast<unsigned>(whole));
+    address = advance(address, whole);
+  }
+  if (opt_guides && (address & 0xFF) == 0) print_column_header();
+  char line[line_buffer_size];
+  render_line(line, address, buffers.data + whole * 16, carry, 0, static_cast<int>(fill % 16), 0);
+  con_write(line);
+}
+
+}  // namespace
+
+void dump_stdin() {
+  // Refusals lower the chunk by one line at a time: every count down to 1
+  // is tried before the run gives up.
+  DumpBuffers buffers = acquire_dump_buffers(1);
+  print_column_header();
+
+  const std::size_t chunk_bytes = static_cast<std::size_t>(buffers.chunk_lines) * 16;
+  std::int32_t address = 0;
+  int carry = 0;
+  // The first read takes one byte more than a chunk: the look-ahead byte
+  // that lets a 2-byte character straddle the chunk's end.
+  std::size_t delivered = read_stdin(buffers.data, chunk_bytes + 1);
+  if (delivered > 0) {
+    std::size_t fill = delivered - 1;  // index of the last byte held
+    while (fill == chunk_bytes) {
+      carry = render_lines(buffers.output, address, buffers.data, carry,
+                           static_cast<unsigned>(buffers.chunk_lines));
+      address = advance(address, static_cast<std::size_t>(buffers.chunk_lines));
+      buffers.data[0] = buffers.data[chunk_bytes];
+      fill = read_stdin(buffers.data + 1, chunk_bytes);
+    }
+    dump_rest(buffers, address, fill, carry);
+  }
+  // Empty input has no line to show; the separator still closes the dump.
+  print_separator();
+  release_dump_buffers(buffers);
+}

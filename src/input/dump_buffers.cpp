@@ -1,0 +1,68 @@
+#include "dump_buffers.h"
+
+#include "dump_text.h"
+#include "exit_codes.h"
+#include "message_out.h"
+#include "messages.h"
+#include "platform.h"
+#include "settings.h"
+
+namespace {
+
+// The longest dump line: 17 character columns, and under /N up to 8 extra
+// spaces behind PC-98 half-width characters.
+unsigned longest_line() {
+  return opt_pc98 ? 88 : 80;
+}
+
+// Text of the worst chunk of `lines` lines: every line at its longest and,
+// under /H, a column header block before each started group of 16.
+std::size_t worst_chunk_text(int lines) {
+  std::size_t count = static_cast<std::size_t>(lines);
+  std::size_t text = count * longest_line();
+  if (opt_guides) text += (header_text_length + separator_text_length) * ((count + 15) / 16);
+  return text;
+}
+
+}  // namespace
+
+unsigned line_reserve() {
+  return (opt_guides ? 96u : 80u) + (opt_pc98 ? 8u : 0u);
+}
+
+int starting_chunk_lines() {
+  return static_cast<int>(65535u / line_reserve()) - 1;
+}
+
+// The 16 bytes per line that /H reserves cover one column header block per
+// 16 lines only from 10 lines on (and not at 17 to 19); below that the
+// request grows to the worst chunk, so the bulk renderer can never overrun
+// it. At the starting sizes the reserve is the larger and is asked for as is.
+std::size_t output_buffer_size(int chunk_lines) {
+  std::size_t reserved = static_cast<std::size_t>(chunk_lines) * line_reserve();
+  std::size_t worst = worst_chunk_text(chunk_lines);
+  return reserved > worst ? reserved : worst;
+}
+
+std::size_t data_buffer_size(int chunk_lines) {
+  return static_cast<std::size_t>(chunk_lines) * 16 + 1;
+}
+
+DumpBuffers acquire_dump_buffers(int step) {
+  int chunk_lines = starting_chunk_lines();
+  for (;;) {
+    auto* output = static_cast<char*>(allocate_block(output_buffer_size(chunk_lines)));
+    if (output != nullptr) {
+      auto* data = static_cast<unsigned char*>(allocate_block(data_buffer_size(chunk_lines)));
+      if (data != nullptr) return DumpBuffers{output, data, chunk_lines};
+      release_block(output);
+    }
+    chunk_lines -= step;
+    if (chunk_lines <= 0) fail_with(msg_no_memory, exit_no_memory);
+  }
+}
+
+void release_dump_buffers(const DumpBuffers& buffers) {
+  release_block(buffers.data);
+  release_block(buffers.output);
+}

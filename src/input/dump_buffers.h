@@ -1,0 +1,35 @@
+// The two buffers through which both dump drivers read and render: an output
+// buffer for the text of one chunk and a data buffer for the chunk's lines
+// followed by one look-ahead byte.
+#pragma once
+
+#include <cstddef>
+
+struct DumpBuffers {
+  char* output;         // rendered text of one chunk, guide lines included
+  unsigned char* data;  // chunk_lines whole lines, then the look-ahead byte
+  int chunk_lines;      // lines per chunk, fixed once both buffers are held
+};
+
+// A NUL-terminated dump line of the single-line renderer: 88 bytes at most.
+inline constexpr std::size_t line_buffer_size = 89;
+
+// Bytes of output buffer reserved per line: 80, 88 under /N, 96 under /H,
+// 104 under both.
+unsigned line_reserve();
+
+// Lines per chunk before any refusal: one chunk of text within one write of
+// at most FFFFh bytes.
+int starting_chunk_lines();
+
+// What the drivers ask for at a given chunk size.
+std::size_t output_buffer_size(int chunk_lines);
+std::size_t data_buffer_size(int chunk_lines);
+
+// Requests both buffers; after each refusal chunk_lines falls by `step` and
+// both are asked for anew. Ends the process with exit code 3 when the count
+// reaches 0, holding nothing.
+DumpBuffers acquire_dump_buffers(int step);
+
+// The data buffer first, then the output buffer.
+void release_dump_buffers(const DumpBuffers& buffers);
