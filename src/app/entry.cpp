@@ -1,4 +1,47 @@
-// Stand-in until the entry lands.
 #include "entry.h"
 
-int hexorium_main(int, char**) { return 0; }
+#include "banner.h"
+#include "dump_argument.h"
+#include "dump_stdin.h"
+#include "exit_codes.h"
+#include "message_out.h"
+#include "messages.h"
+#include "options.h"
+#include "platform.h"
+
+namespace {
+
+// Hands every argument that is not an option to the file dump, in order.
+// Returns whether there was one; a pattern that matches nothing counts.
+bool dump_file_arguments(int count, char** args) {
+  bool file_argument_seen = false;
+  for (int i = 0; i < count; ++i) {
+    if (is_option(args[i])) continue;
+    dump_argument(args[i]);
+    file_argument_seen = true;
+  }
+  return file_argument_seen;
+}
+
+}  // namespace
+
+int hexorium_main(int count, char** args) {
+  // A program started without even its own name has no arguments either.
+  if (count < 0) count = 0;
+  print_banner();
+  // A failed query (-1) counts as not redirected, like the console.
+  bool input_redirected = stdin_redirected() == 1;
+  if (count == 0 && !input_redirected) {
+    print_usage();
+    return exit_usage;
+  }
+  int code = read_options(count, args);
+  if (code != 0) return code;
+  if (input_redirected) dump_stdin();
+  bool file_argument_seen = dump_file_arguments(count, args);
+  if (!file_argument_seen && !input_redirected) {
+    print_message(msg_no_filename);
+    return exit_no_filename;
+  }
+  return exit_normal;
+}
