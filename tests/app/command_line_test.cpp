@@ -387,6 +387,29 @@ TEST(Entry, ExitCodeOfTheHandOver) {
   }
 }
 
+// Standard input first, then every argument that is not an option, in
+// command-line order.
+TEST(Entry, HandsOnStandardInputThenTheFileArguments) {
+  reset_fake();
+  fake().stdin_redirected = 1;
+  fake().stdin_bytes = "standard input";
+  fake().files["a.bin"] = {"file"};
+  std::size_t stdin_read_before_file = 0;
+  fake().limit_stream_read = [&](std::size_t index, std::size_t asked) {
+    if (index == 0) stdin_read_before_file = fake().stdin_offset;
+    return asked;
+  };
+  EXPECT_EQ(run_entry({"a.bin"}), 0);
+  EXPECT_FALSE(fake().stream_reads.empty());
+  EXPECT_EQ(stdin_read_before_file, fake().stdin_bytes.size());
+
+  reset_fake();
+  EXPECT_EQ(run_entry({"one", "/H", "two", "-N", "three"}), 0);
+  EXPECT_EQ(after_banner(fake().stderr_text), sjis("one が見つかりません。\n"
+                                                   "two が見つかりません。\n"
+                                                   "three が見つかりません。\n"));
+}
+
 // An option that ends the run ends it before any input is read.
 TEST(Entry, OptionErrorsComeAfterTheBannerAndBeforeAnyDump) {
   struct Case {
