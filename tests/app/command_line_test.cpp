@@ -291,7 +291,10 @@ std::vector<OptionCase> option_cases() {
 
 std::string describe(const std::vector<std::string>& args) {
   std::string text;
-  for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
+  for (const auto& arg : args) {
+    if (!text.empty()) text += ' ';
+    text.append(arg, 0, 40);
+  }
   return text;
 }
 
@@ -343,6 +346,16 @@ TEST(Entry, NoArgumentShowsTheUsageOneWritePerLine) {
     EXPECT_EQ(fake().stdout_text_writes, expected_usage_writes());
     EXPECT_EQ(after_banner(fake().stderr_text), "");
   }
+}
+
+// A program can be started with no argument vector at all, not even its
+// own name; that is no argument too, and nothing is read from the vector.
+TEST(Entry, MissingArgumentVectorShowsTheUsage) {
+  reset_fake();
+  int code = -1;
+  EXPECT_EQ(run_guarded([&] { code = hexorium_main(-1, nullptr); }), -1);
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(fake().stdout_text, expected_usage());
 }
 
 TEST(Entry, NoArgumentWithRedirectedInputShowsNoUsage) {
