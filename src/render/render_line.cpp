@@ -1,7 +1,67 @@
-// Stand-in until the renderer lands.
 #include "render_line.h"
 
-int render_line(char* line, std::int32_t, const unsigned char*, int carry, int, int, int) {
-  line[0] = '\0';
-  return carry;
+#include "char_column.h"
+
+namespace {
+
+// The first and the last line of a range are few, so their digits are
+// formed nibble by nibble rather than from the bulk renderer's table.
+char hex_digit(unsigned value) {
+  return "0123456789ABCDEF"[value & 0xF];
+}
+
+char* put_address(char* out, std::int32_t address) {
+  const auto bits = static_cast<std::uint32_t>(address);
+  for (int shift = 28; shift >= 0; shift -= 4) *out++ = hex_digit(bits >> shift);
+  *out++ = ':';
+  *out++ = ' ';
+  return out;
+}
+
+// Bytes outside the range leave their slots blank. The "-" between bytes 7
+// and 8 stays whenever either of them is shown, so the two halves of the
+// line can be told apart.
+char* put_hex_area(char* out, const unsigned char* data, int first, int last) {
+  for (int k = 0; k < 16; ++k) {
+    if (k >= first && k <= last) {
+      out[0] = hex_digit(data[k] >> 4);
+      out[1] = hex_digit(data[k]);
+    } else {
+      out[0] = out[1] = ' ';
+    }
+    out[2] = ' ';
+    out += 3;
+  }
+  if (first <= 8 && last >= 7) out[-3 * 8 - 1] = '-';
+  *out++ = ' ';
+  *out++ = ' ';
+  return out;
+}
+
+}  // namespace
+
+int render_line(char* line, std::int32_t address, const unsigned char* data, int carry, int first,
+                int last, int more_follows) {
+  char* out = put_address(line, address);
+  out = put_hex_area(out, data, first, last);
+
+  for (int k = 0; k < first; ++k) *out++ = ' ';
+  ColumnEnd end = write_char_column(out, data, carry, first, last,
+                                    current_column_rules(ColumnOrder::ascii_only_before_gaiji));
+  // The carry for the following line says whether this line's last item
+  // took the byte behind the range; a carry passed in says nothing about that.
+  const int result = end.crossed ? 1 : 0;
+  // The range ends inside this character: its second byte is not part of the
+  // dump, so the whole character (and any extra space) becomes one ".".
+  if (end.crossed && !more_follows) {
+    end.length = end.last_item_start;
+    out[end.length++] = '.';
+  }
+  out += end.length;
+
+  *out++ = ' ';
+  *out++ = '\r';
+  *out++ = '\n';
+  *out = '\0';
+  return result;
 }

@@ -68,6 +68,7 @@ int run_guarded(const std::function<void()>& body) {
 // ---- the platform interface ----
 
 bool write_stdout_raw(const char* data, std::size_t size) {
+  if (current->discard_stdout) return true;
   long index = static_cast<long>(current->raw_writes.size());
   current->raw_writes.push_back(size);
   if (current->fail_raw_write_from >= 0 && index >= current->fail_raw_write_from) return false;
