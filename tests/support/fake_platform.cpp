@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform.h"
 #include "settings.h"
@@ -15,6 +16,10 @@ struct FakeSearch {
   std::vector<std::string> names;
   std::size_t next = 0;
 };
+
+// Searches not yet closed: code that ends the process in the middle of a
+// search never closes it, so reset_fake() does.
+std::set<FakeSearch*> open_searches;
 
 // The fake's search is deliberately simple: "*" in the last component
 // matches every file of that directory, anything else one file exactly.
@@ -51,6 +56,8 @@ FakeState& fake() {
 
 void reset_fake() {
   for (auto& block : current->live_blocks) std::free(block.first);
+  for (FakeSearch* search : open_searches) delete search;
+  open_searches.clear();
   delete current;
   current = new FakeState;
   reset_settings();
@@ -106,6 +113,7 @@ std::size_t read_stdin(void* buffer, std::size_t size) {
 
 int find_first(const char* pattern, SearchRecord* record) {
   auto* search = new FakeSearch;
+  open_searches.insert(search);
   for (const auto& file : current->files) {
     if (fake_matches(pattern, file.first)) search->names.push_back(file.first);
   }
@@ -118,6 +126,7 @@ int find_next(SearchRecord* record) {
 }
 
 void find_close(SearchRecord* record) {
+  open_searches.erase(static_cast<FakeSearch*>(record->state));
   delete static_cast<FakeSearch*>(record->state);
   record->state = nullptr;
 }
