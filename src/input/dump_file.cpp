@@ -35,8 +35,8 @@ struct RangeDump {
 // 1023. When even that is refused the stream keeps its default buffering;
 // the dump does not depend on it.
 void choose_stream_buffer(FileStream* stream) {
-  for (std::size_t size = 32767; size >= 1023; size -= 1024) {
-    if (set_stream_buffer(stream, size)) return;
+  for (int size = 32767; size >= 1023; size -= 1024) {
+    if (set_stream_buffer(stream, static_cast<std::size_t>(size))) return;
   }
 }
 
