@@ -10,12 +10,31 @@
 #include <cstdint>
 
 // ---- Console output -------------------------------------------------------
+//
+// The program's texts are CP932. On a terminal whose locale is UTF-8 they are
+// shown converted to UTF-8, one cell for every byte, so the dump columns stay
+// aligned; anywhere else (a file, a pipe, another locale) every byte goes out
+// exactly as the program wrote it.
 
 // Writes a block of dump text to standard output as raw bytes (no newline
 // translation, no stdio buffering). A partial write is continued and an
 // interrupted one retried, so the whole block goes out. Returns false when
 // the system refuses the write (a full disk, a closed descriptor).
 bool write_stdout_raw(const char* data, std::size_t size);
+
+// One piece of a block of dump text. A piece with `is_path` set holds a path
+// as the file system spells it, in the locale's encoding, not the program's
+// CP932 text; it goes out unchanged wherever the text around it goes.
+struct OutputPiece {
+  const char* data;
+  std::size_t size;
+  bool is_path;
+};
+
+// Writes the pieces one after another as one block of dump text, with one
+// system write, like write_stdout_raw (a line that holds a path stays one
+// write). Returns false when the system refuses the write.
+bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
 
 // The two text streams that carry the usage text and every message.
 enum class TextStream { standard_output, standard_error };
@@ -46,9 +65,9 @@ std::size_t read_stdin(void* buffer, std::size_t size);
 // find_close releases it. The record stays valid, and its name and size
 // unchanged, until the next find_next or find_close.
 struct SearchRecord {
-  void* state = nullptr;      // the host's search state
-  const char* name = nullptr; // name of the current match, without directory
-  std::uint64_t size = 0;     // size of the current match in bytes
+  void* state = nullptr;       // the host's search state
+  const char* name = nullptr;  // name of the current match, without directory
+  std::uint64_t size = 0;      // size of the current match in bytes
 };
 
 // Starts a search for the regular files that match `pattern`. Returns 0 and

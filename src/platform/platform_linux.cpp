@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,23 +14,32 @@
 #include <string>
 #include <vector>
 
+#include "console_utf8.h"
 #include "platform.h"
 
 // ---- Console output -------------------------------------------------------
 
-bool write_stdout_raw(const char* data, std::size_t size) {
+namespace {
+
+// Waits until a descriptor that was handed to us in non-blocking mode takes
+// more, instead of dropping the rest of a block.
+void wait_until_writable(int fd) {
+  pollfd ready = {fd, POLLOUT, 0};
+  poll(&ready, 1, -1);
+}
+
+// A partial write is continued and an interrupted one retried, so the whole
+// block goes out.
+bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, data, size);
+    ssize_t written = write(fd, data, size);
     if (written > 0) {
       data += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Standard output was handed to us in non-blocking mode: wait until
-      // it takes more instead of dropping the rest of the block.
-      pollfd ready = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&ready, 1, -1);
+      wait_until_writable(fd);
     } else {
       return false;
     }
@@ -37,12 +47,168 @@ bool write_stdout_raw(const char* data, std::size_t size) {
   return true;
 }
 
-static std::FILE* stdio_stream(TextStream stream) {
+// Moves `*pieces` past the `written` bytes that went out, past pieces that
+// are empty too.
+void skip_written(iovec** pieces, int* count, std::size_t written) {
+  while (*count > 0 && written >= (*pieces)->iov_len) {
+    written -= (*pieces)->iov_len;
+    ++*pieces;
+    --*count;
+  }
+  if (*count > 0) {
+    (*pieces)->iov_base = static_cast<char*>((*pieces)->iov_base) + written;
+    (*pieces)->iov_len -= written;
+  }
+}
+
+bool write_all_gathered(int fd, iovec* pieces, int count) {
+  skip_written(&pieces, &count, 0);
+  while (count > 0) {
+    ssize_t written = writev(fd, pieces, count);
+    if (written > 0) {
+      skip_written(&pieces, &count, static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      wait_until_writable(fd);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a stream shows UTF-8 is decided at its first write and kept: the
+// program never changes its locale, and a descriptor does not turn into a
+// terminal halfway through a run.
+enum class Console { undecided, bytes, utf8 };
+Console console_of_fd[3] = {Console::undecided, Console::undecided, Console::undecided};
+
+Utf8Converter converter;
+bool converter_tried = false;
+bool converter_ready = false;
+
+bool utf8_converter_ready() {
+  if (!converter_tried) {
+    converter_tried = true;
+    converter_ready = open_utf8_converter(&converter, "");
+  }
+  return converter_ready;
+}
+
+bool shows_utf8(int fd) {
+  Console& console = console_of_fd[fd];
+  if (console == Console::undecided) {
+    console = isatty(fd) == 1 && utf8_converter_ready() ? Console::utf8 : Console::bytes;
+  }
+  return console == Console::utf8;
+}
+
+// Room for the largest block of dump text (under 64 KiB) converted whole, so
+// that on a terminal too it goes out with one write. Only a longer block,
+// one with a very long path, takes more than one.
+constexpr std::size_t terminal_buffer_size = utf8_growth * 65536;
+char terminal_buffer[terminal_buffer_size];
+
+// Text for a terminal, gathered in terminal_buffer: to a descriptor, or
+// through a stdio stream when `file` is set.
+struct TerminalOut {
+  int fd;
+  std::FILE* file;
+  std::size_t used = 0;
+  bool written = true;
+};
+
+void flush_terminal(TerminalOut* out) {
+  if (out->used == 0) return;
+  if (out->file != nullptr) {
+    std::fwrite(terminal_buffer, 1, out->used, out->file);
+  } else if (!write_all(out->fd, terminal_buffer, out->used)) {
+    out->written = false;
+  }
+  out->used = 0;
+}
+
+void put_converted(TerminalOut* out, const char* data, std::size_t size) {
+  while (size > 0 && out->written) {
+    std::size_t consumed = 0;
+    out->used += convert_cp932_to_utf8(&converter, data, size, terminal_buffer + out->used,
+                                       terminal_buffer_size - out->used, &consumed);
+    data += consumed;
+    size -= consumed;
+    if (size > 0) flush_terminal(out);
+  }
+}
+
+void put_unchanged(TerminalOut* out, const char* data, std::size_t size) {
+  while (size > 0 && out->written) {
+    std::size_t length = std::min(size, terminal_buffer_size - out->used);
+    std::memcpy(terminal_buffer + out->used, data, length);
+    out->used += length;
+    data += length;
+    size -= length;
+    if (size > 0) flush_terminal(out);
+  }
+}
+
+bool finish_terminal(TerminalOut* out) {
+  flush_terminal(out);
+  return out->written;
+}
+
+std::FILE* stdio_stream(TextStream stream) {
   return stream == TextStream::standard_output ? stdout : stderr;
 }
 
+int descriptor_of(TextStream stream) {
+  return stream == TextStream::standard_output ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+}  // namespace
+
+bool write_stdout_raw(const char* data, std::size_t size) {
+  if (!shows_utf8(STDOUT_FILENO)) return write_all(STDOUT_FILENO, data, size);
+  TerminalOut out{STDOUT_FILENO, nullptr};
+  put_converted(&out, data, size);
+  return finish_terminal(&out);
+}
+
+bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+  if (shows_utf8(STDOUT_FILENO)) {
+    TerminalOut out{STDOUT_FILENO, nullptr};
+    for (std::size_t i = 0; i < count; ++i) {
+      if (pieces[i].is_path) {
+        put_unchanged(&out, pieces[i].data, pieces[i].size);
+      } else {
+        put_converted(&out, pieces[i].data, pieces[i].size);
+      }
+    }
+    return finish_terminal(&out);
+  }
+  // A line is a handful of pieces; a longer list goes out in batches.
+  constexpr std::size_t batch = 16;
+  for (std::size_t first = 0; first < count; first += batch) {
+    iovec gathered[batch];
+    std::size_t length = std::min(batch, count - first);
+    for (std::size_t i = 0; i < length; ++i) {
+      gathered[i].iov_base = const_cast<char*>(pieces[first + i].data);
+      gathered[i].iov_len = pieces[first + i].size;
+    }
+    if (!write_all_gathered(STDOUT_FILENO, gathered, static_cast<int>(length))) return false;
+  }
+  return true;
+}
+
 void write_text(TextStream stream, const char* text) {
-  std::fputs(text, stdio_stream(stream));
+  std::FILE* file = stdio_stream(stream);
+  int fd = descriptor_of(stream);
+  if (!shows_utf8(fd)) {
+    std::fputs(text, file);
+    return;
+  }
+  TerminalOut out{fd, file};
+  put_converted(&out, text, std::strlen(text));
+  finish_terminal(&out);
 }
 
 void write_path(TextStream stream, const char* path) {

@@ -84,6 +84,13 @@ bool write_stdout_raw(const char* data, std::size_t size) {
   return true;
 }
 
+// The pieces of one block count as one write, as they do on the host.
+bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+  std::string block;
+  for (std::size_t i = 0; i < count; ++i) block.append(pieces[i].data, pieces[i].size);
+  return write_stdout_raw(block.data(), block.size());
+}
+
 void write_text(TextStream stream, const char* text) {
   if (stream == TextStream::standard_output) {
     current->stdout_text += text;
