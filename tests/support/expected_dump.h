@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "program.h"  // sjis()
+
 namespace expected {
 
 inline constexpr char header_text[] =
@@ -51,6 +53,27 @@ inline std::string line(std::uint32_t address, std::string_view bytes, int first
   text += column;
   text += " \r\n";
   return text;
+}
+
+// The file header block of a file dump: the file-name, file-address and
+// dump-address lines (lowercase hex), then the column header block.
+inline std::string file_header(std::string_view path, std::uint32_t start, std::uint32_t end,
+                               std::uint32_t last_address) {
+  return sjis("\r\nファイル名       : ") + std::string(path) + "\r\n" +
+         sjis("ファイルアドレス : 00000000h - ") + hex8(last_address, false) + "h\r\n" +
+         sjis("ダンプアドレス   : ") + hex8(start, false) + "h - " + hex8(end, false) + "h\r\n" +
+         column_header();
+}
+
+// Standard error after the one-line banner that opens every run; the
+// wording of its credit and date is the program's own, so only its
+// beginning is fixed.
+inline std::string after_banner(const std::string& err) {
+  const std::string prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
+  std::size_t line_end = err.find('\n');
+  if (err.compare(0, prefix.size(), prefix) != 0 || line_end == std::string::npos)
+    return "(no banner) " + err;
+  return err.substr(line_end + 1);
 }
 
 // The character column of bytes that form no 2-byte character: the display
