@@ -176,6 +176,17 @@ TEST_F(DumpFileTest, ShortReadInsideTheRangeShowsWhatArrived) {
   }
 }
 
+// A stream that cannot be positioned would be read from the wrong offset
+// and show bytes under addresses that are not theirs: nothing is read.
+TEST_F(DumpFileTest, FailedSeekShowsNothing) {
+  fake().refuse_seek = true;
+  EXPECT_EQ(dump(expected::printable_bytes(0x200), 0x100, 0x1FF), 1);
+  EXPECT_TRUE(fake().stream_reads.empty());
+  EXPECT_EQ(after_header(fake().stdout_raw), expected::separator_text);
+  EXPECT_EQ(fake().stderr_text, sjis("data/f.bin を読み込めませんでした。"));
+  expect_released();
+}
+
 // The last read may fall short of the line's end when the range ends there:
 // the bytes after the range are only look-ahead.
 TEST_F(DumpFileTest, ShortReadAfterTheRangeIsNoFault) {

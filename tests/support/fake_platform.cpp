@@ -157,6 +157,7 @@ bool set_stream_buffer(FileStream*, std::size_t size) {
 
 bool seek_stream(FileStream* stream, std::uint64_t offset) {
   current->seeks.push_back(offset);
+  if (current->refuse_seek) return false;
   stream->position = static_cast<std::size_t>(offset);
   return true;
 }

@@ -51,6 +51,7 @@ struct FakeState {
   std::function<bool(std::size_t size)> refuse_stream_buffer;
   std::vector<std::size_t> stream_buffer_requests;
   std::vector<std::uint64_t> seeks;
+  bool refuse_seek = false;               // every seek fails and leaves the position as it was
   std::vector<std::size_t> stream_reads;  // sizes asked for
   // Decides how many bytes a stream read delivers at most; index counts
   // stream reads from 0. Unset: as many as the file holds.
