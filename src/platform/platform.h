@@ -112,3 +112,10 @@ void release_block(void* block);
 
 // Flushes the text streams and ends the process with `code`.
 [[noreturn]] void exit_process(int code);
+
+// ---- Process start ---------------------------------------------------------
+
+// Called first of all, before anything is read or written: gives every
+// standard stream that the program was started without a harmless stand-in,
+// so that no file opened later can take its place.
+void start_process();

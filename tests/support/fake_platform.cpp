@@ -110,9 +110,11 @@ int stdin_redirected() {
 }
 
 std::size_t read_stdin(void* buffer, std::size_t size) {
+  std::size_t index = current->stdin_reads.size();
   current->stdin_reads.push_back(size);
   std::size_t left = current->stdin_bytes.size() - current->stdin_offset;
   std::size_t count = std::min(size, left);
+  if (current->limit_stdin_read) count = std::min(count, current->limit_stdin_read(index, size));
   std::memcpy(buffer, current->stdin_bytes.data() + current->stdin_offset, count);
   current->stdin_offset += count;
   return count;
@@ -198,3 +200,6 @@ void release_block(void* block) {
 void exit_process(int code) {
   throw FakeExit{code};
 }
+
+// The standard streams of the fake are always there.
+void start_process() {}

@@ -38,6 +38,10 @@ struct FakeState {
   std::string stdin_bytes;
   std::size_t stdin_offset = 0;
   std::vector<std::size_t> stdin_reads;  // sizes asked for
+  // Decides how many bytes a read of standard input delivers at most (a
+  // failing read delivers 0); index counts those reads from 0. Unset: as
+  // many as are left.
+  std::function<std::size_t(std::size_t index, std::size_t asked)> limit_stdin_read;
 
   // Files, by path as the program opens them ("dir/name").
   std::map<std::string, FakeFile> files;
