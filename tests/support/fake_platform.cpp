@@ -87,7 +87,11 @@ bool write_stdout_raw(const char* data, std::size_t size) {
 // The pieces of one block count as one write, as they do on the host.
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   std::string block;
-  for (std::size_t i = 0; i < count; ++i) block.append(pieces[i].data, pieces[i].size);
+  for (std::size_t i = 0; i < count; ++i) {
+    block.append(pieces[i].data, pieces[i].size);
+    if (pieces[i].is_path && !current->discard_stdout)
+      current->path_pieces.emplace_back(pieces[i].data, pieces[i].size);
+  }
   return write_stdout_raw(block.data(), block.size());
 }
 

@@ -28,6 +28,7 @@ struct FakeState {
   // What went out.
   std::string stdout_raw;                       // dump text, from write_stdout_raw/_pieces
   std::vector<std::size_t> raw_writes;          // size of every such call (pieces: their sum)
+  std::vector<std::string> path_pieces;         // each piece written with is_path set
   std::string stdout_text;                      // write_text/write_path on standard output
   std::vector<std::string> stdout_text_writes;  // each of those writes on its own
   std::string stderr_text;                      // write_text/write_path on standard error
