@@ -95,7 +95,8 @@ int cells(const std::string& utf8) {
 
 const char* const done_marker = "__HEXORIUM_DONE__";
 
-// A tmux server of its own (its own socket), killed when the test ends.
+// A tmux server of its own, on a socket in a directory of the test's own,
+// killed when the test ends.
 class OnTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,11 +107,11 @@ class OnTmux : public ::testing::Test {
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
     if (run_program({"tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
-    socket_ = "hexorium-test-" + std::to_string(getpid());
+    socket_ = socket_dir_.path() + "/tmux";
   }
 
   void TearDown() override {
-    if (!socket_.empty()) run_program({"tmux", "-L", socket_, "kill-server"});
+    if (!socket_.empty()) run_program({"tmux", "-S", socket_, "kill-server"});
   }
 
   // Runs hexorium with `args` in `cwd` on a 120 x 50 terminal and returns
@@ -126,7 +127,7 @@ class OnTmux : public ::testing::Test {
     command += "; printf '%s %s\\n' ";
     command += done_marker;
     command += " $?; exec sleep 600";
-    Output started = run_program({"tmux", "-u", "-L", socket_, "-f", "/dev/null", "new-session",
+    Output started = run_program({"tmux", "-u", "-S", socket_, "-f", "/dev/null", "new-session",
                                   "-d", "-x", "120", "-y", "50", "-s", "hexorium", command});
     EXPECT_EQ(started.exit_code, 0) << "tmux new-session";
 
@@ -134,7 +135,7 @@ class OnTmux : public ::testing::Test {
     // Bounded: ten seconds at most for a run that takes milliseconds.
     for (int attempt = 0; attempt < 100; ++attempt) {
       lines = lines_of(
-          run_program({"tmux", "-u", "-L", socket_, "capture-pane", "-p", "-N", "-t", "hexorium"})
+          run_program({"tmux", "-u", "-S", socket_, "capture-pane", "-p", "-N", "-t", "hexorium"})
               .text);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind(done_marker, 0) == 0) {
@@ -150,6 +151,7 @@ class OnTmux : public ::testing::Test {
   }
 
  private:
+  TempDir socket_dir_;
   std::string socket_;
 };
 
