@@ -107,10 +107,12 @@ TEST_F(Utf8Conversion, EveryItemKeepsTheCellsOfItsBytes) {
 }
 
 TEST_F(Utf8Conversion, ProgramTextsReadAsWritten) {
-  // Usage and message lines hold full-width and half-width forms alike.
+  // Usage and message lines hold full-width and half-width forms alike, and
+  // trail bytes that are ASCII values too ("表" is 95h 5Ch).
   for (const char* text :
        {"usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]\n",
         "option   : /D         ･･･ １０進数指定\n",
+        "           /G         ･･･ 外字領域を表示しません。\n",
         "          （filename は複数指定できます。　ワイルドカードも使用できます。）\n",
         "開始アドレス＞終了アドレス になっているので、入れ替えます。",
         "出力の書き込みに失敗しました。"}) {
