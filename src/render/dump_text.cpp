@@ -32,26 +32,18 @@ void con_write_block(const char* data, std::size_t size) {
 namespace {
 
 // The file-name line holds the path, which may be of any length and may hold
-// "%": it is copied between the two halves of the format, never formatted.
-// A path too long for the buffer goes out in three writes of the same bytes.
+// "%": it goes out between the two halves of the format, never formatted.
+// Marked as a path, it reaches a terminal as the file system spells it while
+// the label around it is converted; the line stays one write.
 void write_file_name_line(const char* file_path) {
   const char* mark = std::strstr(file_name_line, "%s");
-  const std::size_t before = static_cast<std::size_t>(mark - file_name_line);
   const char* after = mark + 2;
-  const std::size_t after_length = std::strlen(after);
-  const std::size_t path_length = std::strlen(file_path);
-
-  char line[4096];
-  if (before + path_length + after_length > sizeof line) {
-    con_write_block(file_name_line, before);
-    con_write_block(file_path, path_length);
-    con_write_block(after, after_length);
-    return;
-  }
-  std::memcpy(line, file_name_line, before);
-  std::memcpy(line + before, file_path, path_length);
-  std::memcpy(line + before + path_length, after, after_length);
-  con_write_block(line, before + path_length + after_length);
+  const OutputPiece pieces[] = {
+      {file_name_line, static_cast<std::size_t>(mark - file_name_line), false},
+      {file_path, std::strlen(file_path), true},
+      {after, std::strlen(after), false},
+  };
+  if (!write_stdout_pieces(pieces, 3)) fail_with(msg_write_failed, exit_write_failed);
 }
 
 // The values are 32-bit; %08lx wants an unsigned long, whatever its width.

@@ -54,6 +54,7 @@ TEST_F(DumpText, FileHeaderBlock) {
                            separator_line;
   EXPECT_EQ(fake().stdout_raw, want);
   EXPECT_EQ(fake().raw_writes, (std::vector<std::size_t>{23 + 12, 42, 42, 81, 79}));
+  EXPECT_EQ(fake().path_pieces, std::vector<std::string>{"dir/DATA.BIN"});
 }
 
 TEST_F(DumpText, FileHeaderOfAOneByteFile) {
