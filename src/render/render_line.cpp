@@ -46,8 +46,9 @@ int render_line(char* line, std::int32_t address, const unsigned char* data, int
   out = put_hex_area(out, data, first, last);
 
   for (int k = 0; k < first; ++k) *out++ = ' ';
-  ColumnEnd end = write_char_column(out, data, carry, first, last,
-                                    current_column_rules(ColumnOrder::ascii_only_before_gaiji));
+  ColumnEnd end =
+      write_char_column(out, data, carry, first, last,
+                        current_column_rules(ColumnOrder::ascii_only_before_gaiji), false);
   // The carry for the following line says whether this line's last item
   // took the byte behind the range; a carry passed in says nothing about that.
   const int result = end.crossed ? 1 : 0;

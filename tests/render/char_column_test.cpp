@@ -186,3 +186,18 @@ TEST(JisConversion, PublishedExamples) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bulk renderer finds where the walk takes its pairs all at once; for
+// every set of candidate positions it must agree with the step-by-step walk.
+TEST(PairStarts, AtOnceAgreesWithTheWalkForEveryCandidateSet) {
+  for (std::uint32_t candidates = 0; candidates < 0x10000; ++candidates) {
+    for (int from : {0, 1}) {
+      ASSERT_EQ(pair_starts_from_runs(candidates, from), pair_starts(candidates, from, 15))
+          << std::hex << candidates << " from " << from;
+    }
+  }
+}
+
+}  // namespace
