@@ -41,6 +41,20 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in = Stdin::
 // Path of the binary under test.
 const char* hexorium_binary();
 
+// The host the tests run on, for the rows and columns of a table that the
+// hosts answer differently: Windows' text streams translate, its file search
+// keeps to attribute rules and ignores case, and its paths take backslashes.
+#ifdef _WIN32
+inline constexpr bool windows_host = true;
+#else
+inline constexpr bool windows_host = false;
+#endif
+
+// A `stdout_path` that takes no byte: every write to it fails, as on a full
+// disk. Linux has /dev/full; on Windows the harness hands the program the NUL
+// device opened for reading only.
+inline constexpr const char* failing_stdout_path = windows_host ? "NUL (read-only)" : "/dev/full";
+
 // UTF-8 text (as the tests are written) to the CP932 bytes the program
 // writes. Converted with the C library's iconv, independently of the build's
 // own conversion of the program's texts.
