@@ -1,0 +1,169 @@
+// The option parser on arbitrary argument vectors (the input split at its
+// 00h bytes). Whatever the arguments, the parser ends with settings the
+// dumps can use, or with one of the exit codes 4, 5 and 6 and exactly its
+// message; the whole entry then ends with the same code, or 0 or 2.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry.h"
+#include "fake_platform.h"
+#include "fuzz_checks.h"
+#include "options.h"
+#include "program.h"
+#include "settings.h"
+
+namespace {
+
+struct Texts {
+  std::string bad_size = sjis("ダンプサイズ指定値が負数又は０です。");
+  std::string negative_start = sjis("開始アドレスに、負数が指定されています。");
+  std::string negative_end = sjis("終了アドレスに、負数が指定されています。");
+  std::string exchanged = sjis("開始アドレス＞終了アドレス になっているので、入れ替えます。");
+  std::string ascii_with_jis = sjis("/A と /J が同時に指定されています。");
+  std::string bad_option_before = sjis("オプションの指定が違います。[");
+  std::string bad_option_after = sjis("]\n");
+  std::string no_filename = sjis("filename を指定して下さい。\n");
+};
+
+const Texts& texts() {
+  static const Texts all;
+  return all;
+}
+
+bool is_option(const std::string& argument) {
+  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+}
+
+// The letter as the parser folds it: ASCII letters only.
+char letter_of(const std::string& argument) {
+  char c = argument.size() > 1 ? argument[1] : '\0';
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Where the letters alone end the options, if anywhere: "?" shows the
+// usage, a letter not in the table is refused, /A after /J (or /J after
+// /A) conflicts. A size of 0 or less may end them earlier, with code 4.
+struct Stop {
+  int code = 0;
+  std::string message;  // for code 5
+  std::size_t index = 0;
+};
+
+Stop first_stop_by_letter(const std::vector<std::string>& args) {
+  bool ascii = false, jis = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!is_option(args[i])) continue;
+    const char letter = letter_of(args[i]);
+    if (letter == '?') return {6, "", i};
+    if (letter == 'A' || letter == 'J') {
+      if ((letter == 'A' ? jis : ascii)) return {5, texts().ascii_with_jis, i};
+      (letter == 'A' ? ascii : jis) = true;
+      continue;
+    }
+    if (std::string_view("DSELHNG").find(letter) == std::string_view::npos || letter == '\0')
+      return {5, texts().bad_option_before + args[i] + texts().bad_option_after, i};
+  }
+  return {};
+}
+
+// An empty input is a command line without arguments.
+std::vector<std::string> split_arguments(const std::uint8_t* input, std::size_t size) {
+  if (size == 0) return {};
+  std::vector<std::string> args(1);
+  for (std::size_t i = 0; i < size && args.size() <= 64; ++i) {
+    if (input[i] == 0) {
+      args.emplace_back();
+    } else {
+      args.back().push_back(static_cast<char>(input[i]));
+    }
+  }
+  return args;
+}
+
+struct Vector {
+  std::vector<std::string> words;
+  std::vector<char*> pointers;
+  explicit Vector(const std::vector<std::string>& args) : words(args) {
+    for (auto& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+  }
+  int count() const { return static_cast<int>(words.size()); }
+};
+
+void check_parser(const std::vector<std::string>& args, std::string_view context) {
+  reset_fake();
+  Vector vector(args);
+  const int code = read_options(vector.count(), vector.pointers.data());
+  const std::string& err = fake().stderr_text;
+  const Stop stop = first_stop_by_letter(args);
+  switch (code) {
+    case 0:
+      FUZZ_CHECK(stop.code == 0, context);
+      FUZZ_CHECK(fake().stdout_all.empty(), context);
+      FUZZ_CHECK(err.empty() || err == texts().exchanged, context);
+      FUZZ_CHECK(start_address >= 0 && end_address >= 0, context);
+      FUZZ_CHECK(start_address == 0 || end_address == 0 || start_address <= end_address, context);
+      if (err == texts().exchanged) FUZZ_CHECK(start_address < end_address, context);
+      for (int flag : {opt_decimal, opt_pc98, opt_guides, opt_no_gaiji, opt_ascii_only, opt_jis})
+        FUZZ_CHECK(flag == 0 || flag == 1, context);
+      FUZZ_CHECK(!(opt_ascii_only && opt_jis), context);
+      break;
+    case 4:
+      FUZZ_CHECK(fake().stdout_all.empty(), context);
+      if (err == texts().bad_size) break;  // at or before the letters' stop
+      FUZZ_CHECK(err == texts().negative_start || err == texts().negative_end, context);
+      FUZZ_CHECK(stop.code == 0, context);  // the sign checks follow the last option
+      break;
+    case 5:
+      FUZZ_CHECK(fake().stdout_all.empty(), context);
+      FUZZ_CHECK(stop.code == 5 && err == stop.message, context);
+      break;
+    case 6:
+      FUZZ_CHECK(stop.code == 6 && err.empty(), context);
+      FUZZ_CHECK(fake().stdout_text_writes.size() == 13, context);
+      break;
+    default:
+      FUZZ_CHECK(!"an exit code the options never give", context);
+  }
+  // The parser writes nothing that is dump text and reads no input.
+  FUZZ_CHECK(fake().raw_writes.empty() && fake().stdin_reads.empty(), context);
+
+  // The whole entry: the same code, or after the options the hand-over,
+  // with no file anywhere (a pattern that matches nothing still ends with
+  // 0) and standard input not redirected.
+  reset_fake();
+  Vector again(args);
+  int entry_code = -1;
+  const int exited =
+      run_guarded([&] { entry_code = hexorium_main(again.count(), again.pointers.data()); });
+  FUZZ_CHECK(exited == -1, context);
+  if (args.empty()) {
+    FUZZ_CHECK(entry_code == 6 && fake().stdout_text_writes.size() == 13, context);
+  } else if (code != 0) {
+    FUZZ_CHECK(entry_code == code, context);
+  } else {
+    bool file_argument = false;
+    for (const auto& arg : args) file_argument = file_argument || !is_option(arg);
+    FUZZ_CHECK(entry_code == (file_argument ? 0 : 2), context);
+    const std::string& entry_err = fake().stderr_text;
+    if (!file_argument) {
+      const std::string& tail = texts().no_filename;
+      FUZZ_CHECK(entry_err.size() >= tail.size() &&
+                     entry_err.compare(entry_err.size() - tail.size(), tail.size(), tail) == 0,
+                 context);
+    }
+  }
+  FUZZ_CHECK(fake().live_blocks.empty() && fake().open_streams == 0, context);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+  const std::string_view context(reinterpret_cast<const char*>(input), size);
+  check_parser(split_arguments(input, size), context);
+  reset_fake();
+  return 0;
+}
