@@ -50,6 +50,14 @@ struct FileStream {
   std::size_t position = 0;
 };
 
+namespace {
+
+// Streams not yet closed: a process end in the middle of a dump (a failed
+// write) never closes its stream, so reset_fake() does.
+std::set<FileStream*> unclosed_streams;
+
+}  // namespace
+
 FakeState& fake() {
   return *current;
 }
@@ -58,6 +66,8 @@ void reset_fake() {
   for (auto& block : current->live_blocks) std::free(block.first);
   for (FakeSearch* search : open_searches) delete search;
   open_searches.clear();
+  for (FileStream* stream : unclosed_streams) delete stream;
+  unclosed_streams.clear();
   delete current;
   current = new FakeState;
   reset_settings();
@@ -153,7 +163,9 @@ FileStream* open_binary(const char* path) {
   auto found = current->files.find(path);
   if (found == current->files.end() || !found->second.can_open) return nullptr;
   ++current->open_streams;
-  return new FileStream{path, 0};
+  auto* stream = new FileStream{path, 0};
+  unclosed_streams.insert(stream);
+  return stream;
 }
 
 bool set_stream_buffer(FileStream*, std::size_t size) {
@@ -182,6 +194,7 @@ std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
 
 void close_stream(FileStream* stream) {
   --current->open_streams;
+  unclosed_streams.erase(stream);
   delete stream;
 }
 
