@@ -1,4 +1,0 @@
-#include <gtest/gtest.h>
-
-// Placeholder so the suite has a test until the real ones land.
-TEST(Smoke, Builds) { SUCCEED(); }
