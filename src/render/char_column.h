@@ -1,7 +1,9 @@
 // The character column of a dump line: which bytes show as themselves, which
 // pairs show as one 2-byte character, and what the four display settings
-// change. Both renderers draw the column with write_char_column(); the bulk
-// renderer adds shortcuts only for lines in which no byte can begin a pair.
+// change. The single-line renderer and the plain bulk renderer draw the
+// column with write_char_column(). The fast bulk renderer makes its per-byte
+// tables from the same rules (may_begin_pair, may_end_pair, shown_pair,
+// extra_space_after) and finds the same pairs at once (pair_starts_from_runs).
 //
 // Inline, because the bulk renderer applies these rules to every byte of a
 // large dump and must see through them.

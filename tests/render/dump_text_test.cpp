@@ -82,6 +82,7 @@ TEST_F(DumpText, PathIsCopiedNotFormatted) {
     const std::string want = "\r\n" + sjis("ファイル名       : ") + path + "\r\n";
     EXPECT_EQ(fake().stdout_raw.substr(0, want.size()), want) << path.size();
     EXPECT_EQ(fake().stdout_raw.size(), want.size() + 42 + 42 + 160);
+    EXPECT_EQ(fake().raw_writes.size(), 5u);
   }
 }
 

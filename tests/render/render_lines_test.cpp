@@ -185,7 +185,9 @@ unsigned char random_byte(std::mt19937& rng, int kind) {
       return static_cast<unsigned char>(0x20 + any(rng) % 0x5F);
     case 2:
       return edges[any(rng) % sizeof edges];
-    default:
+    case 3:
+      return static_cast<unsigned char>(any(rng) % 0x80);  // control bytes among ASCII
+    default:  // lead and trail bytes: long runs of possible pairs
       return static_cast<unsigned char>(any(rng) % 2 ? 0x81 + any(rng) % 0x1F
                                                      : 0x40 + any(rng) % 0x60);
   }
@@ -196,12 +198,12 @@ std::vector<unsigned char> random_lines(std::mt19937& rng, int lines) {
   // Mostly one kind per line, so that whole lines of text occur, now and
   // then a mixture.
   for (int line = 0; line < lines; ++line) {
-    const int kind = static_cast<int>(rng() % 5);
+    const int kind = static_cast<int>(rng() % 6);
     for (int i = 0; i < 16; ++i) {
-      data[16 * line + i] = random_byte(rng, kind == 4 ? static_cast<int>(rng() % 4) : kind);
+      data[16 * line + i] = random_byte(rng, kind == 5 ? static_cast<int>(rng() % 5) : kind);
     }
   }
-  data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 4));
+  data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 5));
   return data;
 }
 
