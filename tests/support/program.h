@@ -50,6 +50,17 @@ inline constexpr bool windows_host = true;
 inline constexpr bool windows_host = false;
 #endif
 
+// What a text stream puts out for `text` on this host: the messages and the
+// usage text. On Windows every LF becomes CR LF; Linux writes it unchanged.
+inline std::string text_stream_bytes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' && windows_host) out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // A `stdout_path` that takes no byte: every write to it fails, as on a full
 // disk. Linux has /dev/full; on Windows the harness hands the program the NUL
 // device opened for reading only.

@@ -262,8 +262,9 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   // Read-only, hidden and system files resist removal; make them plain first.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::filesystem::recursive_directory_iterator entry(path_, ignored), end;
+  for (; entry != end; entry.increment(ignored)) {
+    SetFileAttributesA(entry->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
   std::filesystem::remove_all(path_, ignored);
 }

@@ -1,0 +1,196 @@
+// The Windows build on the host whose rules it was written for: standard
+// input through the text stream, the file search with attribute 0 and its
+// own order, paths with backslashes and drive colons, arguments that the C
+// runtime leaves unexpanded, and the exit code of a file that cannot be
+// opened.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "expected_dump.h"
+#include "program.h"
+
+namespace {
+
+using expected::Layout;
+
+std::string stdin_dump(const std::string& delivered) {
+  std::string lines;
+  if (!delivered.empty())
+    lines = expected::lines(delivered, 0, static_cast<std::uint32_t>(delivered.size() - 1),
+                            {.guide_first = true});
+  return expected::column_header() + lines + expected::separator_text;
+}
+
+std::string dump_of(const std::string& path, const std::string& data, std::uint32_t start,
+                    std::uint32_t end) {
+  auto last = static_cast<std::uint32_t>(data.size() - 1);
+  return expected::file_header(path, start, end, last) + expected::lines(data, start, end) +
+         expected::separator_text;
+}
+
+std::string with_bytes(std::string data, std::size_t at, std::string_view values) {
+  data.replace(at, values.size(), values);
+  return data;
+}
+
+// The dump shows the bytes that the text stream delivers: a CR directly
+// before LF is gone, the first 1Ah ends the input, and the addresses count
+// what was delivered.
+TEST(WindowsHost, RedirectedTextFile) {
+  const std::string text = expected::printable_bytes(0x4000);
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string delivered;  // written out from the rules above
+  };
+  const Case cases[] = {
+      {"CR LF pairs", "AB\r\nCD\r\n", "AB\nCD\n"},
+      {"CR before another byte", "A\rB", "A\rB"},
+      {"CR last", "AB\r", "AB\r"},
+      {"1Ah at 20h", text.substr(0, 0x20) + "\x1a" + text.substr(0x21, 0x40), text.substr(0, 0x20)},
+      {"CR LF pairs and a 1Ah",
+       "line 1\r\nline 2\r\n\r\nCR\ralone\r\n\x1a"
+       "after\r\n",
+       "line 1\nline 2\n\nCR\ralone\n"},
+      // The first read of the dump ends on the CR; the LF comes with the next.
+      {"CR LF across the first read", with_bytes(text.substr(0, 0x3400), 13088, "\r\n"),
+       with_bytes(text.substr(0, 0x3400), 13088, "\n").erase(13089, 1)},
+      {"1Ah beyond the runtime's first buffers", with_bytes(text, 0x2800, "\x1a\r\n"),
+       text.substr(0, 0x2800)},
+  };
+  for (const Case& c : cases) {
+    for (const Stdin& in : {Stdin::from_file(c.input), Stdin::from_pipe(c.input, 4096, 1)}) {
+      SCOPED_TRACE(std::string(c.what) + (in.kind == Stdin::file ? ", file" : ", pipe"));
+      auto run = run_hexorium({}, in);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(expected::after_banner(run.err), "");
+      EXPECT_TRUE(run.out == stdin_dump(c.delivered)) << run.out.size() << " bytes out";
+    }
+  }
+}
+
+void set_attributes(const std::string& path, DWORD attributes) {
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
+}
+
+// The names that the system lists for a pattern, in its order, without
+// directories, hidden and system files.
+std::vector<std::string> listed_by_the_system(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  constexpr DWORD excluded =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    if ((entry.dwFileAttributes & excluded) == 0) names.emplace_back(entry.cFileName);
+  } while (FindNextFileA(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+const std::string start_notice =
+    sjis("開始アドレスがファイルサイズを越えていますので、00000000h に設定します。\n");
+
+// "/S100 sub\*.BIN" over a directory that holds a hidden and a system file,
+// a directory and two matches: the two are dumped, in the order the search
+// reports them, with the pattern's directory part and the names as stored.
+class SearchDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateDirectoryA((dir.path() + "\\sub").c_str(), nullptr);
+    CreateDirectoryA((dir.path() + "\\sub\\inner.bin").c_str(), nullptr);
+    dir.write("sub\\one.bin", large);
+    dir.write("sub\\TWO.BIN", small);
+    set_attributes(dir.write("sub\\hidden.bin", large), FILE_ATTRIBUTE_HIDDEN);
+    set_attributes(dir.write("sub\\system.bin", large), FILE_ATTRIBUTE_SYSTEM);
+    dir.write("sub\\other.txt", large);
+  }
+
+  // What "/S100" and `prefix` followed by "*.BIN" give, match by match.
+  void expect_dumps(const ::Run& run, const std::string& prefix) {
+    std::vector<std::string> order = listed_by_the_system(dir.path() + "\\sub\\*.BIN");
+    ASSERT_EQ(order.size(), 2u);
+    std::string notices, out;
+    for (const std::string& name : order) {
+      if (name == "one.bin") {
+        out += dump_of(prefix + name, large, 0x100, 0x17F);
+      } else {
+        notices += "\n" + prefix + name + "\n" + start_notice;
+        out += dump_of(prefix + name, small, 0, 0x7F);
+      }
+    }
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(notices));
+    EXPECT_EQ(run.out, out);
+  }
+
+  TempDir dir;
+  const std::string large = expected::printable_bytes(0x180);
+  const std::string small = expected::printable_bytes(0x80);
+};
+
+TEST_F(SearchDirectory, BackslashPattern) {
+  expect_dumps(run_hexorium({"/S100", "sub\\*.BIN"}, Stdin::none(), dir.path()), "sub\\");
+}
+
+TEST_F(SearchDirectory, AbsoluteAndDriveRelativePatterns) {
+  const std::string absolute = dir.path() + "\\sub\\";
+  expect_dumps(run_hexorium({"/S100", absolute + "*.BIN"}, Stdin::none(), dir.path()), absolute);
+  // "C:sub\" is sub\ in the current directory of drive C:.
+  const std::string drive = dir.path().substr(0, 2);
+  ASSERT_EQ(drive[1], ':');
+  expect_dumps(run_hexorium({"/S100", drive + "sub\\*.BIN"}, Stdin::none(), dir.path()),
+               drive + "sub\\");
+}
+
+TEST_F(SearchDirectory, NothingButExcludedEntries) {
+  for (const char* pattern : {"sub\\hidden.bin", "sub\\system.bin", "sub\\inner.bin", "sub",
+                              "sub\\h*", "sub\\s*", "sub\\i*"}) {
+    auto run = run_hexorium({pattern}, Stdin::none(), dir.path());
+    EXPECT_EQ(run.exit_code, 0) << pattern;
+    EXPECT_EQ(expected::after_banner(run.err),
+              text_stream_bytes(sjis(std::string(pattern) + " が見つかりません。\n")))
+        << pattern;
+    EXPECT_EQ(run.out, "") << pattern;
+  }
+}
+
+// The C runtime hands the wild cards over as typed: its own expansion would
+// turn "sub*" into the directory's name, and the notice would show that.
+TEST_F(SearchDirectory, WildCardsReachTheProgramAsTyped) {
+  auto run = run_hexorium({"su*", "sub\\one.b?n", "with space*"}, Stdin::none(), dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(expected::after_banner(run.err),
+            text_stream_bytes(sjis("su* が見つかりません。\nwith space* が見つかりません。\n")));
+  EXPECT_EQ(run.out, dump_of("sub\\one.bin", large, 0, 0x17F));
+}
+
+// A file that the search finds but that cannot be opened, here because
+// another process holds it without sharing: the message and exit code 1.
+TEST(WindowsHost, FoundFileThatCannotBeOpened) {
+  TempDir dir;
+  std::string path = dir.write("locked.bin", "abc");
+  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  auto run = run_hexorium({"lock*.bin"}, Stdin::none(), dir.path());
+  CloseHandle(holder);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(expected::after_banner(run.err), sjis("locked.bin がみつかりません。"));
+  EXPECT_EQ(run.out, "");
+}
+
+// Standard input from NUL is the console's kind of device: not redirected.
+TEST(WindowsHost, NulIsNotRedirected) {
+  auto run = run_hexorium({}, Stdin::none());
+  EXPECT_EQ(run.exit_code, 6);
+  auto with_option = run_hexorium({"/H"}, Stdin::none());
+  EXPECT_EQ(with_option.exit_code, 2);
+}
+
+}  // namespace
