@@ -3,7 +3,9 @@
 // lines and chunks, guide lines, several files from one pattern, a failing
 // standard output, and every address and byte against xxd.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -143,20 +145,23 @@ TEST(DumpFile, EveryFileOfAPatternWithItsOwnHeader) {
                          expected::lines(b, 0, 0x134) + expected::separator_text);
 }
 
-// A full disk or /dev/full: the run stops at the first failed write with
+// A full disk, /dev/full or a read-only handle: the run stops at the first failed write with
 // its message and exit code 7.
 TEST(DumpFile, StandardOutputThatCannotBeWritten) {
   TempDir dir;
   dir.write("data.bin", expected::printable_bytes(0x100));
   const std::string message = sjis("出力の書き込みに失敗しました。");
-  auto file = run_hexorium({"data.bin"}, Stdin::none(), dir.path(), "/dev/full");
+  auto file = run_hexorium({"data.bin"}, Stdin::none(), dir.path(), failing_stdout_path);
   EXPECT_EQ(file.exit_code, 7);
   EXPECT_EQ(expected::after_banner(file.err), message);
-  auto in = run_hexorium({}, Stdin::from_file("standard input"), dir.path(), "/dev/full");
+  auto in = run_hexorium({}, Stdin::from_file("standard input"), dir.path(), failing_stdout_path);
   EXPECT_EQ(in.exit_code, 7);
   EXPECT_EQ(expected::after_banner(in.err), message);
 }
 
+// Windows has no read permission to take away; windows_host_test.cpp holds
+// the file open without sharing instead.
+#ifndef _WIN32
 TEST(DumpFile, FileWithoutReadPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir dir;
@@ -167,6 +172,7 @@ TEST(DumpFile, FileWithoutReadPermission) {
   EXPECT_EQ(expected::after_banner(run.err), sjis("secret.bin がみつかりません。"));
   EXPECT_EQ(run.out, "");
 }
+#endif
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

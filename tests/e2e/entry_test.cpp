@@ -71,8 +71,8 @@ struct CommandCase {
 void expect_run(const Run& run, const CommandCase& row) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, row.exit_code);
-  EXPECT_EQ(after_banner(run), row.err);
-  EXPECT_EQ(run.out, row.usage ? usage_text() : "");
+  EXPECT_EQ(after_banner(run), text_stream_bytes(row.err));
+  EXPECT_EQ(run.out, row.usage ? text_stream_bytes(usage_text()) : "");
 }
 
 TEST(EntryProgram, CommandLinesWithConsoleInput) {
@@ -145,25 +145,27 @@ TEST(EntryProgram, FileArgumentThatMatchesNothingEndsNormally) {
 }
 
 TEST(EntryProgram, HugeAndManyArguments) {
+  // A Windows command line holds at most 32767 characters in all.
+  const std::size_t huge = windows_host ? 10 * 1024 : 100 * 1024;
+  const std::size_t many = windows_host ? 2500 : 5000;
   std::string bytes_above_7f = "/Q";
-  for (int i = 0; i < 100 * 1024; ++i) bytes_above_7f += static_cast<char>(0x80 + i % 0x80);
+  for (std::size_t i = 0; i < huge; ++i) bytes_above_7f += static_cast<char>(0x80 + i % 0x80);
   expect_run(run_hexorium({"/H", bytes_above_7f}), {{}, 5, bad_option(bytes_above_7f)});
 
   const std::string no_filename = sjis("filename を指定して下さい。\n");
-  expect_run(run_hexorium({"/S" + repeated('F', 100 * 1024), "/E" + repeated('9', 100 * 1024)}),
+  expect_run(run_hexorium({"/S" + repeated('F', huge), "/E" + repeated('9', huge)}),
              {{}, 2, no_filename});
-  expect_run(
-      run_hexorium({"/D", "/S" + repeated('9', 100 * 1024), "/L" + repeated('0', 100 * 1024)}),
-      {{}, 4, sjis("ダンプサイズ指定値が負数又は０です。")});
-  expect_run(run_hexorium({"/S" + repeated('+', 100 * 1024)}),
+  expect_run(run_hexorium({"/D", "/S" + repeated('9', huge), "/L" + repeated('0', huge)}),
+             {{}, 4, sjis("ダンプサイズ指定値が負数又は０です。")});
+  expect_run(run_hexorium({"/S" + repeated('+', huge)}),
              {{}, 4, sjis("ダンプサイズ指定値が負数又は０です。")});
 
-  std::vector<std::string> options(5000, "/H");
+  std::vector<std::string> options(many, "/H");
   options.push_back("-x");
   expect_run(run_hexorium(options), {{}, 5, bad_option("-x")});
 
   TempDir dir;
-  std::vector<std::string> files(5000, "missing.bin");
+  std::vector<std::string> files(many, "missing.bin");
   ::Run run = run_hexorium(files, Stdin::none(), dir.path());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.signal, 0);

@@ -65,7 +65,7 @@ TEST(FileArguments, NoticesAndFittedRanges) {
     auto run = run_hexorium(c.args, Stdin::none(), dir.path());
     std::string what = c.args.front() + " ... " + c.args.back();
     EXPECT_EQ(run.exit_code, 0) << what;
-    EXPECT_EQ(expected::after_banner(run.err), c.notices) << what;
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(c.notices)) << what;
     EXPECT_EQ(run.out, c.out) << what;
   }
 }
@@ -75,7 +75,8 @@ TEST(FileArguments, EmptyFileGetsOnlyItsNotice) {
   dir.write("empty.bin", "");
   auto run = run_hexorium({"/S10", "empty.bin"}, Stdin::none(), dir.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(expected::after_banner(run.err), sjis("empty.bin はサイズが 0 Byte です。\n"));
+  EXPECT_EQ(expected::after_banner(run.err),
+            text_stream_bytes(sjis("empty.bin はサイズが 0 Byte です。\n")));
   EXPECT_EQ(run.out, "");
 }
 
@@ -89,7 +90,8 @@ TEST(FileArguments, EachFileFittedAlone) {
   dir.write("b.bin", large);
   auto run = run_hexorium({"/E80", "*.bin"}, Stdin::none(), dir.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(expected::after_banner(run.err), name_line("a.bin") + end_notice("0000000f"));
+  EXPECT_EQ(expected::after_banner(run.err),
+            text_stream_bytes(name_line("a.bin") + end_notice("0000000f")));
   EXPECT_EQ(run.out, dump_of("a.bin", small, 0, 0xF) + dump_of("b.bin", large, 0, 0x80));
 }
 
@@ -105,9 +107,11 @@ TEST(FileArguments, PathsFromThePattern) {
   dir.write("sub/DATA10.BIN", data);
   dir.write("top.bin", data);
   dir.write("100%s%n.bin", data);
-  // Longer than any buffer a path might be given on the stack.
+  // Longer than any buffer a path might be given on the stack; on Windows
+  // within the 260 characters that a path may have there.
   std::string deep = "sub";
-  for (int i = 0; i < 30; ++i) deep += "/directory_number_" + std::to_string(i);
+  for (int i = 0; i < (windows_host ? 7 : 30); ++i)
+    deep += "/directory_number_" + std::to_string(i);
   fs::create_directories(dir.path() + "/" + deep);
   dir.write(deep + "/deep.bin", data);
 
@@ -133,7 +137,7 @@ TEST(FileArguments, PathsFromThePattern) {
   for (const Case& c : cases) {
     auto run = run_hexorium(c.args, Stdin::none(), dir.path() + c.cwd);
     EXPECT_EQ(run.exit_code, 0) << c.args.back();
-    EXPECT_EQ(expected::after_banner(run.err), c.notices) << c.args.back();
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(c.notices)) << c.args.back();
     EXPECT_EQ(run.out, c.out) << c.args.back();
   }
 }
@@ -165,7 +169,7 @@ TEST(FileArguments, FilesBeyond2GiB) {
     auto run = run_hexorium(args, Stdin::none(), dir.path());
     expected::Layout layout{.data_address = 0x7FFFFF00};
     EXPECT_EQ(run.exit_code, 0) << c.size;
-    EXPECT_EQ(expected::after_banner(run.err), c.notices) << c.size;
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(c.notices)) << c.size;
     EXPECT_EQ(run.out, expected::file_header("big.bin", c.start, 0x7FFFFFFF, 0x7FFFFFFF) +
                            expected::lines(zeros, c.start, 0x7FFFFFFF, layout) +
                            expected::separator_text)
