@@ -193,4 +193,142 @@ TEST(WindowsHost, NulIsNotRedirected) {
   EXPECT_EQ(with_option.exit_code, 2);
 }
 
+// ---- Standard handles that the test sets itself ----------------------------
+
+enum class Handle { none, pipe, nul };
+
+struct Child {
+  HANDLE process = nullptr;
+  HANDLE out = nullptr;  // the harness's end of a pipe, or nullptr
+  HANDLE err = nullptr;
+};
+
+// The child's standard handle of `kind`; for a pipe, `*ours` receives the
+// harness's end.
+HANDLE child_handle(Handle kind, bool input, HANDLE* ours) {
+  HANDLE theirs = nullptr;
+  if (kind == Handle::nul) {
+    theirs = CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  } else if (kind == Handle::pipe) {
+    HANDLE read_end, write_end;
+    if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return nullptr;
+    theirs = input ? read_end : write_end;
+    *ours = input ? write_end : read_end;
+  }
+  if (theirs != nullptr) SetHandleInformation(theirs, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return theirs;
+}
+
+Child start(const std::string& args, const std::string& cwd, Handle in, Handle out, Handle err) {
+  Child child;
+  HANDLE unused = nullptr;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child_handle(in, true, &unused);
+  startup.hStdOutput = child_handle(out, false, &child.out);
+  startup.hStdError = child_handle(err, false, &child.err);
+  std::string line = std::string("\"") + hexorium_binary() + "\" " + args;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessA(hexorium_binary(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     cwd.c_str(), &startup, &process)) {
+    CloseHandle(process.hThread);
+    child.process = process.hProcess;
+  }
+  for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+  return child;
+}
+
+std::string read_to_end(HANDLE from, std::size_t limit = SIZE_MAX) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (text.size() < limit &&
+         ReadFile(from, buffer, static_cast<DWORD>(std::min(sizeof buffer, limit - text.size())),
+                  &got, nullptr) &&
+         got > 0)
+    text.append(buffer, got);
+  return text;
+}
+
+int wait_for(const Child& child) {
+  WaitForSingleObject(child.process, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.process, &code);
+  CloseHandle(child.process);
+  return static_cast<int>(code);
+}
+
+// A program started without a standard handle: the dumped file comes out of
+// the run as it was, the dump goes nowhere but standard output, and a dump
+// that cannot be written ends with exit code 7.
+TEST(WindowsHost, StandardHandlesMissingAtStart) {
+  TempDir dir;
+  const std::string data = expected::printable_bytes(0x30);
+  const std::string path = dir.write("data.bin", data);
+  const std::string failed = sjis("出力の書き込みに失敗しました。");
+  struct Case {
+    const char* what;
+    Handle in, out, err;
+    std::string args;
+    int exit_code;
+    std::string stdout_text;  // when standard output is a pipe
+    std::string stderr_text;  // after the banner, when standard error is a pipe
+  };
+  const Case cases[] = {
+      {"no input: not redirected", Handle::none, Handle::pipe, Handle::pipe, "data.bin", 0,
+       dump_of("data.bin", data, 0, 0x2F), ""},
+      {"no input, no argument: the usage", Handle::none, Handle::pipe, Handle::pipe, "", 6, "", ""},
+      {"no output: the dump cannot be written", Handle::nul, Handle::none, Handle::pipe, "data.bin",
+       7, "", failed},
+      {"no error output: the dump still goes out", Handle::nul, Handle::pipe, Handle::none,
+       "data.bin", 0, dump_of("data.bin", data, 0, 0x2F), ""},
+      {"no handle at all", Handle::none, Handle::none, Handle::none, "data.bin data.bin", 7, "",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child child = start(c.args, dir.path(), c.in, c.out, c.err);
+    ASSERT_NE(child.process, nullptr);
+    std::string out = child.out != nullptr ? read_to_end(child.out) : "";
+    std::string err = child.err != nullptr ? read_to_end(child.err) : "";
+    EXPECT_EQ(wait_for(child), c.exit_code);
+    for (HANDLE handle : {child.out, child.err}) {
+      if (handle != nullptr) CloseHandle(handle);
+    }
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    EXPECT_EQ(read_to_end(file), data);
+    CloseHandle(file);
+    if (c.out == Handle::pipe && c.args.empty()) {
+      EXPECT_NE(out.find("usage    : Hexorium"), std::string::npos);
+    } else if (c.out == Handle::pipe) {
+      EXPECT_EQ(out, c.stdout_text);
+    }
+    if (c.err == Handle::pipe) {
+      EXPECT_EQ(expected::after_banner(err), c.stderr_text);
+    }
+  }
+}
+
+// `hexorium big.bin | more` with a reader that goes away after 100 bytes:
+// Windows has no SIGPIPE, so the next write fails, and the run ends as for
+// any failed write, with its message and exit code 7.
+TEST(WindowsHost, ReaderThatStopsAfter100Bytes) {
+  TempDir dir;
+  dir.write("big.bin", expected::printable_bytes(1 << 20));
+  Child child = start("big.bin", dir.path(), Handle::nul, Handle::pipe, Handle::pipe);
+  ASSERT_NE(child.process, nullptr);
+  std::string head = read_to_end(child.out, 100);
+  CloseHandle(child.out);
+  std::string err = read_to_end(child.err);
+  CloseHandle(child.err);
+  EXPECT_EQ(head.size(), 100u);
+  EXPECT_EQ(wait_for(child), 7);
+  EXPECT_EQ(expected::after_banner(err), sjis("出力の書き込みに失敗しました。"));
+}
+
 }  // namespace
