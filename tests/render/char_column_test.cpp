@@ -120,6 +120,10 @@ std::string test_name(const char* text) {
   return name;
 }
 
+// Test names carry the case; without this gtest would print the case's
+// bytes, pointers included, into every listed name.
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.name; }
+
 class CharColumn : public ::testing::TestWithParam<ColumnCase> {
  protected:
   void SetUp() override { reset_fake(); }

@@ -113,6 +113,9 @@ std::string test_name(const char* text) {
   return name;
 }
 
+// Test names carry the case, not its bytes and pointers.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 class RenderLineCases : public ::testing::TestWithParam<LineCase> {
  protected:
   void SetUp() override { reset_fake(); }
