@@ -16,6 +16,7 @@
 
 #include "console_utf8.h"
 #include "platform.h"
+#include "stdio_file_stream.h"
 
 // ---- Console output -------------------------------------------------------
 
@@ -369,11 +370,6 @@ void find_close(SearchRecord* record) {
 
 // ---- File streams ----------------------------------------------------------
 
-struct FileStream {
-  std::FILE* file;
-  char* buffer;  // the input buffer given to the stream, or nullptr
-};
-
 FileStream* open_binary(const char* path) {
   // O_NONBLOCK keeps a FIFO put in place of a found file from hanging the
   // open; only a regular file is read.
@@ -390,40 +386,11 @@ FileStream* open_binary(const char* path) {
     close(fd);
     return nullptr;
   }
-  auto* stream = static_cast<FileStream*>(std::malloc(sizeof(FileStream)));
-  if (stream == nullptr) {
-    std::fclose(file);
-    return nullptr;
-  }
-  stream->file = file;
-  stream->buffer = nullptr;
-  return stream;
-}
-
-bool set_stream_buffer(FileStream* stream, std::size_t size) {
-  char* buffer = static_cast<char*>(std::malloc(size));
-  if (buffer == nullptr) return false;
-  if (std::setvbuf(stream->file, buffer, _IOFBF, size) != 0) {
-    std::free(buffer);
-    return false;
-  }
-  std::free(stream->buffer);
-  stream->buffer = buffer;
-  return true;
+  return adopt_stdio_file(file);
 }
 
 bool seek_stream(FileStream* stream, std::uint64_t offset) {
   return fseeko(stream->file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
-std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
-  return std::fread(buffer, 1, size, stream->file);
-}
-
-void close_stream(FileStream* stream) {
-  std::fclose(stream->file);
-  std::free(stream->buffer);  // only after fclose: the stream used it until then
-  std::free(stream);
 }
 
 // ---- Memory and the process ------------------------------------------------

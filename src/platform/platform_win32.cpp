@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "stdio_file_stream.h"
 
 // The C runtime of mingw-w64 would expand wild cards in the arguments before
 // main; the program's own file search does that, with its own rules (only
@@ -197,11 +198,6 @@ void find_close(SearchRecord* record) {
 
 // ---- File streams ----------------------------------------------------------
 
-struct FileStream {
-  std::FILE* file;
-  char* buffer;  // the input buffer given to the stream, or nullptr
-};
-
 FileStream* open_binary(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return nullptr;
@@ -212,41 +208,12 @@ FileStream* open_binary(const char* path) {
     std::fclose(file);
     return nullptr;
   }
-  auto* stream = static_cast<FileStream*>(std::malloc(sizeof(FileStream)));
-  if (stream == nullptr) {
-    std::fclose(file);
-    return nullptr;
-  }
-  stream->file = file;
-  stream->buffer = nullptr;
-  return stream;
-}
-
-bool set_stream_buffer(FileStream* stream, std::size_t size) {
-  char* buffer = static_cast<char*>(std::malloc(size));
-  if (buffer == nullptr) return false;
-  if (std::setvbuf(stream->file, buffer, _IOFBF, size) != 0) {
-    std::free(buffer);
-    return false;
-  }
-  std::free(stream->buffer);
-  stream->buffer = buffer;
-  return true;
+  return adopt_stdio_file(file);
 }
 
 bool seek_stream(FileStream* stream, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return false;
   return _fseeki64(stream->file, static_cast<__int64>(offset), SEEK_SET) == 0;
-}
-
-std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
-  return std::fread(buffer, 1, size, stream->file);
-}
-
-void close_stream(FileStream* stream) {
-  std::fclose(stream->file);
-  std::free(stream->buffer);  // only after fclose: the stream used it until then
-  std::free(stream);
 }
 
 // ---- Memory and the process ------------------------------------------------
