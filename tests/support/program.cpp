@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -145,21 +144,6 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   return run;
 }
 
-std::string sjis(std::string_view utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP932 converter");
-  std::string out(utf8.size() * 2 + 16, '\0');
-  char* in_ptr = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* out_ptr = out.data();
-  std::size_t out_left = out.size();
-  std::size_t result = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  if (result == static_cast<std::size_t>(-1)) throw std::runtime_error("not convertible to CP932");
-  out.resize(out.size() - out_left);
-  return out;
-}
-
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "hexorium-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -188,10 +172,4 @@ std::string TempDir::write(const std::string& name, std::string_view content) co
   }
   close(fd);
   return full;
-}
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out.push_back(static_cast<char>(value));
-  return out;
 }

@@ -236,24 +236,6 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   return run;
 }
 
-std::string sjis(std::string_view utf8) {
-  if (utf8.empty()) return "";
-  int length = static_cast<int>(utf8.size());
-  int wide_length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (wide_length <= 0) throw std::runtime_error("not UTF-8");
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), wide_length);
-  BOOL lossy = FALSE;
-  int out_length = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, nullptr,
-                                       0, nullptr, &lossy);
-  std::string out(static_cast<std::size_t>(out_length), '\0');
-  WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, out.data(), out_length,
-                      nullptr, &lossy);
-  if (out_length <= 0 || lossy) throw std::runtime_error("not convertible to CP932");
-  return out;
-}
-
 TempDir::TempDir() {
   path_ = temp_directory() + unique_name("hexorium-test-");
   if (!CreateDirectoryA(path_.c_str(), nullptr)) throw failure("CreateDirectory " + path_);
@@ -275,10 +257,4 @@ std::string TempDir::write(const std::string& name, std::string_view content) co
   write_whole(file, content, full);
   CloseHandle(file);
   return full;
-}
-
-std::string bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (int value : values) out.push_back(static_cast<char>(value));
-  return out;
 }
