@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "options.h"
 #include "program.h"
+#include "usage_text.h"
 #include "settings.h"
 
 namespace {
@@ -31,25 +32,9 @@ class Arguments {
   std::vector<char*> pointers_;
 };
 
-const std::vector<std::string> usage_lines = {
-    "usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]\n",
-    "option   : /D         ･･･ １０進数指定\n",
-    "           /Sn[,m|+l] ･･･ 開始アドレス指定 (n)\n",
-    "           /Em        ･･･ 終了アドレス指定 (m)\n",
-    "           /Ll        ･･･ ダンプサイズ指定 (l)\n",
-    "           /H         ･･･ 100h ごとにガイドラインを挿入します。\n",
-    "           /N         ･･･ NEC PC-98 の２バイト半角文字を考慮します。\n",
-    "           /G         ･･･ 外字領域を表示しません。\n",
-    "           /A         ･･･ 漢字を表示しません。ASCII 文字のみ表示します。\n",
-    "           /J         ･･･ JIS CODE として、処理します。\n",
-    "          （アドレス指定値に 0x を前置すると１６進数指定となります。）\n",
-    "          （filename は複数指定できます。　ワイルドカードも使用できます。）\n",
-    "contents : filename の内容をダンプします。\n",
-};
-
 std::vector<std::string> expected_usage_writes() {
   std::vector<std::string> writes;
-  for (const auto& line : usage_lines) writes.push_back(sjis(line));
+  for (const char* line : usage_lines) writes.push_back(sjis(line) + "\n");
   return writes;
 }
 

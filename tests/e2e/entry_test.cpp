@@ -6,28 +6,13 @@
 #include <vector>
 
 #include "program.h"
+#include "usage_text.h"
 
 namespace {
 
-const char* const usage_lines[] = {
-    "usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]\n",
-    "option   : /D         ･･･ １０進数指定\n",
-    "           /Sn[,m|+l] ･･･ 開始アドレス指定 (n)\n",
-    "           /Em        ･･･ 終了アドレス指定 (m)\n",
-    "           /Ll        ･･･ ダンプサイズ指定 (l)\n",
-    "           /H         ･･･ 100h ごとにガイドラインを挿入します。\n",
-    "           /N         ･･･ NEC PC-98 の２バイト半角文字を考慮します。\n",
-    "           /G         ･･･ 外字領域を表示しません。\n",
-    "           /A         ･･･ 漢字を表示しません。ASCII 文字のみ表示します。\n",
-    "           /J         ･･･ JIS CODE として、処理します。\n",
-    "          （アドレス指定値に 0x を前置すると１６進数指定となります。）\n",
-    "          （filename は複数指定できます。　ワイルドカードも使用できます。）\n",
-    "contents : filename の内容をダンプします。\n",
-};
-
 std::string usage_text() {
   std::string text;
-  for (const char* line : usage_lines) text += sjis(line);
+  for (const char* line : usage_lines) text += sjis(line) + "\n";
   return text;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "program.h"
+#include "usage_text.h"
 
 extern char** environ;
 
@@ -153,22 +154,6 @@ class OnTmux : public ::testing::Test {
  private:
   TempDir socket_dir_;
   std::string socket_;
-};
-
-const char* const usage_lines[] = {
-    "usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]",
-    "option   : /D         ･･･ １０進数指定",
-    "           /Sn[,m|+l] ･･･ 開始アドレス指定 (n)",
-    "           /Em        ･･･ 終了アドレス指定 (m)",
-    "           /Ll        ･･･ ダンプサイズ指定 (l)",
-    "           /H         ･･･ 100h ごとにガイドラインを挿入します。",
-    "           /N         ･･･ NEC PC-98 の２バイト半角文字を考慮します。",
-    "           /G         ･･･ 外字領域を表示しません。",
-    "           /A         ･･･ 漢字を表示しません。ASCII 文字のみ表示します。",
-    "           /J         ･･･ JIS CODE として、処理します。",
-    "          （アドレス指定値に 0x を前置すると１６進数指定となります。）",
-    "          （filename は複数指定できます。　ワイルドカードも使用できます。）",
-    "contents : filename の内容をダンプします。",
 };
 
 const char* const banner_prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";

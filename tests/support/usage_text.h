@@ -1,0 +1,19 @@
+// The usage text as users read it, line by line, in UTF-8 and without the
+// line ends; tests convert it to the bytes they expect.
+#pragma once
+
+inline constexpr const char* usage_lines[13] = {
+    "usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]",
+    "option   : /D         ･･･ １０進数指定",
+    "           /Sn[,m|+l] ･･･ 開始アドレス指定 (n)",
+    "           /Em        ･･･ 終了アドレス指定 (m)",
+    "           /Ll        ･･･ ダンプサイズ指定 (l)",
+    "           /H         ･･･ 100h ごとにガイドラインを挿入します。",
+    "           /N         ･･･ NEC PC-98 の２バイト半角文字を考慮します。",
+    "           /G         ･･･ 外字領域を表示しません。",
+    "           /A         ･･･ 漢字を表示しません。ASCII 文字のみ表示します。",
+    "           /J         ･･･ JIS CODE として、処理します。",
+    "          （アドレス指定値に 0x を前置すると１６進数指定となります。）",
+    "          （filename は複数指定できます。　ワイルドカードも使用できます。）",
+    "contents : filename の内容をダンプします。",
+};
