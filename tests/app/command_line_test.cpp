@@ -11,8 +11,8 @@
 #include "fake_platform.h"
 #include "options.h"
 #include "program.h"
-#include "usage_text.h"
 #include "settings.h"
+#include "usage_text.h"
 
 namespace {
 

@@ -122,7 +122,9 @@ std::string test_name(const char* text) {
 
 // Test names carry the case; without this gtest would print the case's
 // bytes, pointers included, into every listed name.
-void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const ColumnCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class CharColumn : public ::testing::TestWithParam<ColumnCase> {
  protected:

@@ -114,7 +114,9 @@ std::string test_name(const char* text) {
 }
 
 // Test names carry the case, not its bytes and pointers.
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RenderLineCases : public ::testing::TestWithParam<LineCase> {
  protected:
