@@ -1,0 +1,59 @@
+// The builds of the bulk renderer, one per instruction set, and the choice
+// among them. render_lines() takes the widest that this binary holds and
+// this CPU runs; HEXORIUM_ISA in the environment caps it (reference,
+// portable, sse2, ssse3, avx2 or avx512), so that a profiler that knows no
+// AVX-512 and the tests can run each build in turn.
+#pragma once
+
+#include <cstdint>
+
+// The vector builds exist for x86-64 only. Under Windows, g++ cannot align
+// the stack beyond 16 bytes, so it would spill 32- and 64-byte registers to
+// misaligned slots: there the AVX2 and AVX-512 builds are left out.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HEXORIUM_SSE_RENDERERS 1
+#if defined(_WIN32) && !defined(__clang__)
+#define HEXORIUM_AVX_RENDERERS 0
+#else
+#define HEXORIUM_AVX_RENDERERS 1
+#endif
+#else
+#define HEXORIUM_SSE_RENDERERS 0
+#define HEXORIUM_AVX_RENDERERS 0
+#endif
+
+using RenderLinesFunction = int (*)(char* output, std::int32_t address, const unsigned char* data,
+                                    int carry, unsigned count);
+
+// From the narrowest to the widest; a cap admits its own and every earlier
+// one.
+enum class RenderVariant { reference, portable, sse2, ssse3, avx2, avx512 };
+inline constexpr int render_variant_count = 6;
+
+// "reference", "portable", "sse2", ...: the names HEXORIUM_ISA takes.
+const char* render_variant_name(RenderVariant variant);
+
+// The variant's function, or nullptr when this binary was built without it.
+RenderLinesFunction render_variant_function(RenderVariant variant);
+
+// Built into this binary, and the CPU has the instructions it needs.
+bool render_variant_supported(RenderVariant variant);
+
+// The widest supported variant that the cap admits; a cap that names no
+// variant (nullptr, empty, unknown) admits every one.
+RenderVariant widest_render_variant(const char* cap);
+
+// The variant render_lines() uses: widest_render_variant(HEXORIUM_ISA).
+RenderVariant chosen_render_variant();
+
+// The builds themselves, declared here for the tests and the benchmark.
+int render_lines_portable(char* output, std::int32_t address, const unsigned char* data, int carry,
+                          unsigned count);
+int render_lines_sse2(char* output, std::int32_t address, const unsigned char* data, int carry,
+                      unsigned count);
+int render_lines_ssse3(char* output, std::int32_t address, const unsigned char* data, int carry,
+                       unsigned count);
+int render_lines_avx2(char* output, std::int32_t address, const unsigned char* data, int carry,
+                      unsigned count);
+int render_lines_avx512(char* output, std::int32_t address, const unsigned char* data, int carry,
+                        unsigned count);
