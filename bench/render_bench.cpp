@@ -1,28 +1,27 @@
 // Throughput of the bulk renderer in bytes of input per second, for three
-// kinds of input under no option, /N, /H and /J, for the fast renderer and
-// the plain reference. Each iteration renders one full chunk, as large as
-// the dump drivers make it for the settings; the fake platform drops the
-// write, so the figures are the rendering alone.
+// kinds of input under no option, /N, /H and /J, for every build of it that
+// this processor runs (the plain reference among them). Each iteration
+// renders one full chunk, as large as the dump drivers make it for the
+// settings; the fake platform drops the write, so the figures are the
+// rendering alone.
 //
 //   cmake --preset release && cmake --build --preset release --target render_bench
-//   ./build/release/bench/render_bench
+//   ./build/release/bench/render_bench [--benchmark_filter=avx2/]
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fake_platform.h"
-#include "render_lines.h"
-#include "render_lines_reference.h"
+#include "render_lines_variants.h"
 #include "settings.h"
 
 namespace {
 
 enum class Input { random_bytes, ascii_text, shift_jis_text };
 enum class Setting { none, pc98, guides, jis };
-
-using Renderer = int (*)(char*, std::int32_t, const unsigned char*, int, unsigned);
 
 // Text lines of 20 to 70 characters with CR LF, as in a source file.
 void append_line_end(std::vector<unsigned char>& data, std::mt19937& rng, int& column) {
@@ -95,7 +94,7 @@ void apply(Setting setting) {
 // the bytes of one chunk by heart over the iterations.
 constexpr unsigned chunks_of_input = 256;
 
-void run(benchmark::State& state, Renderer render, Input input, Setting setting) {
+void run(benchmark::State& state, RenderLinesFunction render, Input input, Setting setting) {
   apply(setting);
   const unsigned lines = chunk_lines();
   const std::vector<unsigned char> data = make_input(input, 16 * lines * chunks_of_input + 1);
@@ -114,31 +113,34 @@ void run(benchmark::State& state, Renderer render, Input input, Setting setting)
   reset_fake();
 }
 
-void fast(benchmark::State& state, Input input, Setting setting) {
-  run(state, render_lines, input, setting);
-}
-
-void plain(benchmark::State& state, Input input, Setting setting) {
-  run(state, render_lines_reference, input, setting);
-}
-
 }  // namespace
 
-#define RENDER_BENCHMARKS(renderer)                                             \
-  BENCHMARK_CAPTURE(renderer, random_none, Input::random_bytes, Setting::none); \
-  BENCHMARK_CAPTURE(renderer, random_N, Input::random_bytes, Setting::pc98);    \
-  BENCHMARK_CAPTURE(renderer, random_H, Input::random_bytes, Setting::guides);  \
-  BENCHMARK_CAPTURE(renderer, random_J, Input::random_bytes, Setting::jis);     \
-  BENCHMARK_CAPTURE(renderer, ascii_none, Input::ascii_text, Setting::none);    \
-  BENCHMARK_CAPTURE(renderer, ascii_N, Input::ascii_text, Setting::pc98);       \
-  BENCHMARK_CAPTURE(renderer, ascii_H, Input::ascii_text, Setting::guides);     \
-  BENCHMARK_CAPTURE(renderer, ascii_J, Input::ascii_text, Setting::jis);        \
-  BENCHMARK_CAPTURE(renderer, sjis_none, Input::shift_jis_text, Setting::none); \
-  BENCHMARK_CAPTURE(renderer, sjis_N, Input::shift_jis_text, Setting::pc98);    \
-  BENCHMARK_CAPTURE(renderer, sjis_H, Input::shift_jis_text, Setting::guides);  \
-  BENCHMARK_CAPTURE(renderer, sjis_J, Input::shift_jis_text, Setting::jis)
-
-RENDER_BENCHMARKS(fast);
-RENDER_BENCHMARKS(plain);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const struct {
+    const char* name;
+    Input input;
+  } inputs[] = {{"random", Input::random_bytes},
+                {"ascii", Input::ascii_text},
+                {"sjis", Input::shift_jis_text}};
+  const struct {
+    const char* name;
+    Setting setting;
+  } settings[] = {
+      {"none", Setting::none}, {"N", Setting::pc98}, {"H", Setting::guides}, {"J", Setting::jis}};
+  for (int v = render_variant_count - 1; v >= 0; --v) {
+    const auto variant = static_cast<RenderVariant>(v);
+    if (!render_variant_supported(variant)) continue;
+    for (const auto& input : inputs) {
+      for (const auto& setting : settings) {
+        const std::string name =
+            std::string(render_variant_name(variant)) + "/" + input.name + "_" + setting.name;
+        benchmark::RegisterBenchmark(name.c_str(), run, render_variant_function(variant),
+                                     input.input, setting.setting);
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

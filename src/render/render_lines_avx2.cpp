@@ -218,7 +218,10 @@ AVX2_CODE void put_high_parts(char* out, const LineParts& parts) {
 }
 
 AVX2_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines,
-                           ChunkState& state) {
+                           ChunkState& chunk) {
+  // A copy the compiler can keep in registers: the stores through `out`
+  // might otherwise change it.
+  ChunkState state = chunk;
   const BlockRules rules = state.rules;
   for (; lines > 0; data += block_bytes) {
     const unsigned in_block = lines < block_lines ? lines : block_lines;
@@ -242,6 +245,7 @@ AVX2_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines,
     state.carry = carry_after(columns.walk, in_block);
     lines -= in_block;
   }
+  chunk = state;
   return out;
 }
 

@@ -30,16 +30,18 @@ namespace {
 // high digits (indices 0 to 63) and the low digits (64 to 127) of the block;
 // the lanes that take no digit hold their fixed character instead, which
 // the permutation keeps. `column_head` brings positions 0 to 3 of the
-// line's column to columns 60 to 63, `column_tail` positions 4 to 15 to
-// lanes 0 to 11 of columns 64 on.
+// line's column to columns 60 to 63. `tail` fills columns 64 to 79 from
+// positions 4 to 15 of the column (indices 0 to 63) and from the line ends
+// (64 on: a space, CR and LF at lanes 16i to 16i + 2, the seventeenth
+// position at 16i + 15), one way for a line whose last pair crosses its
+// end and one for the others.
 struct LinePermutations {
   alignas(64) unsigned char head[block_lines][64];
   alignas(64) unsigned char column_head[block_lines][64];
-  alignas(64) unsigned char column_tail[block_lines][64];
+  alignas(64) unsigned char tail[2][block_lines][64];  // [crossed][line]
   std::uint64_t digit_lanes;
   std::uint64_t column_lanes;
-  constexpr LinePermutations()
-      : head(), column_head(), column_tail(), digit_lanes(), column_lanes() {
+  constexpr LinePermutations() : head(), column_head(), tail(), digit_lanes(), column_lanes() {
     for (unsigned i = 0; i < block_lines; ++i) {
       for (int c = 0; c < 64; ++c) {
         const HeadColumn column = head_column(c);
@@ -60,7 +62,15 @@ struct LinePermutations {
           case HeadSource::address:
             break;
         }
-        column_tail[i][c] = static_cast<unsigned char>(16 * i + 4 + (c < 12 ? c : 0));
+      }
+      const auto end = static_cast<unsigned char>(64 + 16 * i);
+      for (int c = 0; c < 16; ++c) {
+        const auto position = static_cast<unsigned char>(16 * i + 4 + c);
+        tail[0][i][c] =
+            c < 12 ? position : static_cast<unsigned char>(end + (c - 12 < 3 ? c - 12 : 2));
+        tail[1][i][c] = c < 12    ? position
+                        : c == 12 ? static_cast<unsigned char>(end + 15)
+                                  : static_cast<unsigned char>(end + c - 13);
       }
     }
     for (int c = 0; c < 64; ++c) {
@@ -154,8 +164,25 @@ AVX512_CODE __m512i blend_columns(__m512i x, const BlockColumns& columns, const 
   return _mm512_mask_blend_epi8(seconds & block_line_starts, column, all_bytes(' '));
 }
 
+// Lanes 16i to 16i + 2: the line end of line i; lane 16i + 15: what its
+// seventeenth position shows when the pair at byte 15 crosses, from the
+// bytes one place further on.
+AVX512_CODE __m512i line_ends(const unsigned char* data, __m512i x, const BlockColumns& columns,
+                              const BlockRules& rules) {
+  const __m512i next = _mm512_loadu_si512(data + 1);
+  const __m512i seventeenth = rules.jis
+                                  ? jis_second_bytes_of(next, x)
+                                  : _mm512_mask_blend_epi8(columns.hidden, next, all_bytes('.'));
+  const std::uint64_t end_lanes = 0x0007000700070007ull;
+  return _mm512_mask_blend_epi8(end_lanes, seventeenth,
+                                _mm512_set1_epi32(' ' | '\r' << 8 | '\n' << 16));
+}
+
 AVX512_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines,
-                             ChunkState& state) {
+                             ChunkState& chunk) {
+  // A copy the compiler can keep in registers: the stores through `out`
+  // might otherwise change it.
+  ChunkState state = chunk;
   const BlockRules rules = state.rules;
   const __m512i digits = load_constant(digit_table.digits);
   for (; lines > 0; data += block_bytes) {
@@ -166,6 +193,7 @@ AVX512_CODE char* run_blocks(char* out, const unsigned char* data, unsigned line
     const __m512i column = blend_columns(x, columns, rules);
     const __m512i high = _mm512_permutexvar_epi8(_mm512_srli_epi16(x, 4), digits);
     const __m512i low = _mm512_permutexvar_epi8(x, digits);
+    const __m512i ends = line_ends(data, x, columns, rules);
     for (unsigned i = 0; i < in_block; ++i) {
       out = start_line(out, state);
       __m512i head = _mm512_mask2_permutex2var_epi8(high, load_constant(line_permutations.head[i]),
@@ -173,14 +201,16 @@ AVX512_CODE char* run_blocks(char* out, const unsigned char* data, unsigned line
       head = _mm512_mask_permutexvar_epi8(head, line_permutations.column_lanes,
                                           load_constant(line_permutations.column_head[i]), column);
       _mm512_storeu_si512(out, head);
+      const unsigned crossed = line_bits(columns.walk.starts, i) >> 15;
       const __m512i tail =
-          _mm512_permutexvar_epi8(load_constant(line_permutations.column_tail[i]), column);
+          _mm512_permutex2var_epi8(column, load_constant(line_permutations.tail[crossed][i]), ends);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 64), _mm512_castsi512_si128(tail));
-      out = finish_line(out, data + 16 * i, columns, i, state);
+      out = finish_ended_line(out, data + 16 * i, columns, i, state);
     }
     state.carry = carry_after(columns.walk, in_block);
     lines -= in_block;
   }
+  chunk = state;
   return out;
 }
 

@@ -204,13 +204,15 @@ inline char* put_guide_text(char* out) {
 }
 
 // A line at a multiple of 100h begins a new page of address digits and,
-// under /H, has the column header block before it.
+// under /H, has the column header block before it. Out of line, as it
+// comes once in 16 lines: its registers stay free for the lines.
+[[gnu::noinline]] inline char* start_page(char* out, ChunkState& state) {
+  state.page = page_digits(state.address);
+  return state.rules.guides ? put_guide_text(out) : out;
+}
+
 inline char* start_line(char* out, ChunkState& state) {
-  if ((state.address & 0xFF) == 0) {
-    state.page = page_digits(state.address);
-    if (state.rules.guides) out = put_guide_text(out);
-  }
-  return out;
+  return (state.address & 0xFF) == 0 ? start_page(out, state) : out;
 }
 
 inline void put_address_digits(char* line, const ChunkState& state) {
@@ -258,21 +260,48 @@ inline BlockColumns walk_block_columns(const BlockClasses& classes, unsigned cha
   return {walk, walk.starts & classes.hides, walk.starts & classes.spaces};
 }
 
+// A line in which a pair may take the extra space of /N gets its column
+// again, item by item.
+inline bool line_is_spaced(const BlockColumns& columns, unsigned in_block) {
+  return line_bits(columns.spaced, in_block) != 0;
+}
+
+// Out of line: it is rare even under /N, and large.
+[[gnu::noinline]] inline char* put_spaced_line_column(char* line_text, const unsigned char* line,
+                                                      const BlockColumns& columns,
+                                                      unsigned in_block, const ChunkState& state) {
+  const int carry_in = static_cast<int>(line_bits(columns.walk.seconds, in_block) & 1);
+  return put_spaced_column(line_text, line, line_bits(columns.walk.starts, in_block), carry_in,
+                           state.rules.column);
+}
+
 // Completes line `in_block` of a block, whose first 80 columns the vector
 // build has written with its character column blended whole: the address,
-// then either the seventeenth position and the line end, or, when a pair may
-// take the extra space of /N, the column again item by item. Returns the end
-// of the line.
+// then either the seventeenth position and the line end, or the spaced
+// column. Returns the end of the line.
 inline char* finish_line(char* line_text, const unsigned char* line, const BlockColumns& columns,
                          unsigned in_block, ChunkState& state) {
   put_address_digits(line_text, state);
-  state.address += 16;
-  if (line_bits(columns.spaced, in_block) != 0) {
-    const int carry_in = static_cast<int>(line_bits(columns.walk.seconds, in_block) & 1);
-    return put_spaced_column(line_text, line, line_bits(columns.walk.starts, in_block), carry_in,
-                             state.rules.column);
+  if (line_is_spaced(columns, in_block)) {
+    line_text = put_spaced_line_column(line_text, line, columns, in_block, state);
+  } else {
+    line_text = put_line_end(line_text, line, columns.walk, columns.hidden, in_block, state.rules);
   }
-  return put_line_end(line_text, line, columns.walk, columns.hidden, in_block, state.rules);
+  state.address += 16;
+  return line_text;
+}
+
+// The same for a build that has written the line end as well.
+inline char* finish_ended_line(char* line_text, const unsigned char* line,
+                               const BlockColumns& columns, unsigned in_block, ChunkState& state) {
+  put_address_digits(line_text, state);
+  if (line_is_spaced(columns, in_block)) {
+    line_text = put_spaced_line_column(line_text, line, columns, in_block, state);
+  } else {
+    line_text += 79 + (line_bits(columns.walk.starts, in_block) >> 15);
+  }
+  state.address += 16;
+  return line_text;
 }
 
 // The carry after the last of `lines` lines of a block.

@@ -51,7 +51,10 @@ void put_head(char* out, const unsigned char* line) {
   for (int k = 0; k < 16; ++k) std::memcpy(out + 10 + 3 * k, hex_pairs + 2 * line[k], 2);
 }
 
-char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkState& state) {
+char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkState& chunk) {
+  // A copy the compiler can keep in registers: the stores through `out`
+  // might otherwise change it.
+  ChunkState state = chunk;
   const BlockRules rules = state.rules;
   for (; lines > 0; data += block_bytes) {
     const unsigned in_block = lines < block_lines ? lines : block_lines;
@@ -71,6 +74,7 @@ char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkStat
     state.carry = carry_after(columns.walk, in_block);
     lines -= in_block;
   }
+  chunk = state;
   return out;
 }
 

@@ -88,7 +88,10 @@ SSSE3_CODE void put_line_columns(char* out, __m128i x, __m128i column) {
 }
 
 SSSE3_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines,
-                            ChunkState& state) {
+                            ChunkState& chunk) {
+  // A copy the compiler can keep in registers: the stores through `out`
+  // might otherwise change it.
+  ChunkState state = chunk;
   const BlockRules rules = state.rules;
   for (; lines > 0; data += block_bytes) {
     const unsigned in_block = lines < block_lines ? lines : block_lines;
@@ -107,6 +110,7 @@ SSSE3_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines
     state.carry = carry_after(columns.walk, in_block);
     lines -= in_block;
   }
+  chunk = state;
   return out;
 }
 
