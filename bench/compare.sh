@@ -3,27 +3,39 @@
 #
 #   bash bench/compare.sh [--quick] [--binary PATH]
 #
-# Makes 64 MiB of random bytes and 64 MiB of Shift-JIS text, runs every
-# program side by side in one hyperfine run, to /dev/null and through
-# "| cat", next to the pipe's own limit (cat of a file as large as
-# hexorium's output, through the same "| cat"). Prints MB/s of input and the
-# ratios, and writes docs/PERFORMANCE.md and docs/performance.png.
-# --quick uses 8 MiB and fewer runs, for a look without waiting.
+# Makes 64 MiB of random bytes and 64 MiB of Shift-JIS text and runs, side by
+# side in one hyperfine run per data set, hexorium, xxd, hexdump -C,
+# od -A x -t x1z and hexyl, to /dev/null and through "| cat", next to the
+# pipe's own limit (cat of a file as large as hexorium's output, through the
+# same "| cat"). Then every build of the renderer (HEXORIUM_ISA), every
+# combination of /N /H /G /A /J, standard input from a pipe and from a file,
+# the start of a one-line dump against xxd's, the peak resident size, and
+# the instructions per input byte of each build under callgrind, the one
+# figure that does not move with the load of a shared machine (callgrind
+# knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there).
+#
+# Prints the table and writes docs/PERFORMANCE.md and docs/performance.png.
+# --quick uses 8 MiB and fewer runs, for a look without waiting; --binary
+# measures a hexorium built elsewhere (by default the release preset is
+# built in build/bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 size_mib=64
-runs=5
+runs=5       # runs of each command that involves the slow peers
+own_runs=15  # runs of commands that are hexorium alone
 binary=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --quick) size_mib=8; runs=3 ;;
+    --quick) size_mib=8; runs=3; own_runs=5 ;;
     --binary) binary=$2; shift ;;
-    *) echo "usage: bench/compare.sh [--quick] [--binary PATH]" >&2; exit 2 ;;
+    *) echo "usage: bash bench/compare.sh [--quick] [--binary PATH]" >&2; exit 2 ;;
   esac
   shift
 done
+
+# ---- Tools ----------------------------------------------------------------------
 
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
@@ -32,6 +44,7 @@ command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 command -v xxd >/dev/null || need+=(xxd)
 command -v hexdump >/dev/null || need+=(bsdextrautils)
 command -v valgrind >/dev/null || need+=(valgrind)
+[ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
@@ -40,10 +53,12 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 if [ -z "$binary" ]; then
-  cmake --preset release >/dev/null
-  cmake --build --preset release --target hexorium >/dev/null
-  binary=$root/build/release/hexorium
+  cmake --preset release -B build/bench >/dev/null
+  cmake --build build/bench --target hexorium >/dev/null
+  binary=$root/build/bench/hexorium
 fi
+
+# ---- Data -----------------------------------------------------------------------
 
 # Relative paths throughout: an argument that begins with "/" is an option.
 work=bench/data
@@ -52,14 +67,21 @@ bytes=$((size_mib * 1024 * 1024))
 random=$work/random-${size_mib}m.bin
 text=$work/sjis-${size_mib}m.txt
 
-if [ ! -f "$random" ]; then
-  head -c "$bytes" /dev/urandom >"$random"
+# Files are written in blocks of 1 MiB, as a copied file is: the page cache
+# of this kernel keeps a file written in small pieces in small pages, and
+# then reads it at half the speed, whatever program reads it.
+write_file() {  # path; the content comes on standard input
+  dd of="$1" bs=1M iflag=fullblock status=none
+}
+
+if [ ! -f "$random" ] || [ "$(stat -c %s "$random")" -ne "$bytes" ]; then
+  head -c "$bytes" /dev/urandom | write_file "$random"
 fi
 
 # Realistic Shift-JIS text: sentences of kanji, hiragana, katakana,
 # half-width katakana, full-width and plain ASCII, numbered lines with CR LF,
 # chosen pseudo-randomly so that no two blocks line up alike.
-if [ ! -f "$text" ]; then
+if [ ! -f "$text" ] || [ "$(stat -c %s "$text")" -ne "$bytes" ]; then
   awk -v seed=7 'BEGIN {
     srand(seed)
     s[0] = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
@@ -76,126 +98,269 @@ if [ ! -f "$text" ]; then
       printf "%s\r\n", out
     }
   }' | iconv -f UTF-8 -t CP932 >"$work/block.txt"
-  : >"$text"
-  while [ "$(stat -c %s "$text")" -lt "$bytes" ]; do cat "$work/block.txt" >>"$text"; done
-  truncate -s "$bytes" "$text"
+  block_bytes=$(stat -c %s "$work/block.txt")
+  {
+    for _ in $(seq $((bytes / block_bytes))); do cat "$work/block.txt"; done
+    head -c $((bytes % block_bytes)) "$work/block.txt"
+  } | write_file "$text"
 fi
 
-# A file as large as hexorium's output, for the pipe's own limit.
-"$binary" "$random" >"$work/output-random.txt" 2>/dev/null
-"$binary" "$text" >"$work/output-sjis.txt" 2>/dev/null
+# Files as large as hexorium's output, for the pipe's own limit.
+"$binary" "$random" 2>/dev/null | write_file "$work/output-random.txt"
+"$binary" "$text" 2>/dev/null | write_file "$work/output-sjis.txt"
 
 results=$root/bench/results
 mkdir -p "$results"
+
+# Median MB/s of input for the command named $2 in the hyperfine csv $1.
+# csv columns: command,mean,stddev,median,user,system,min,max
+mbps() {
+  awk -F, -v name="$2" -v bytes="$bytes" '$1 == name { printf "%.0f", bytes / $4 / 1e6 }' "$1"
+}
+
+# ---- Against the peers --------------------------------------------------------------
+
 table=$results/table.tsv
 printf 'data\tprogram\tto /dev/null MB/s\tthrough | cat MB/s\n' >"$table"
 
-measure() {  # data-name input-file
+measure_peers() {  # data-name input-file
   local name=$1 input=$2 csv=$results/$1.csv
-  local rel=$input
   hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$csv" \
-    -n "hexorium" "$binary $rel >/dev/null 2>&1" \
-    -n "xxd" "xxd $rel >/dev/null" \
-    -n "hexdump -C" "hexdump -C $rel >/dev/null" \
-    -n "od -A x -t x1z" "od -A x -t x1z $rel >/dev/null" \
-    -n "hexyl" "hexyl --color=never $rel >/dev/null" \
-    -n "hexorium | cat" "$binary $rel 2>/dev/null | cat >/dev/null" \
-    -n "xxd | cat" "xxd $rel | cat >/dev/null" \
-    -n "hexdump -C | cat" "hexdump -C $rel | cat >/dev/null" \
-    -n "od -A x -t x1z | cat" "od -A x -t x1z $rel | cat >/dev/null" \
-    -n "hexyl | cat" "hexyl --color=never $rel | cat >/dev/null" \
-    -n "pipe limit" "cat bench/data/output-$name.txt | cat >/dev/null" >&2
-  # csv columns: command,mean,stddev,median,user,system,min,max
-  awk -F, -v bytes="$bytes" -v name="$name" 'NR > 1 {
-      mbps[$1] = bytes / $4 / 1e6
-    }
-    END {
-      split("hexorium,xxd,hexdump -C,od -A x -t x1z,hexyl", programs, ",")
-      for (i = 1; i <= 5; i++) {
-        p = programs[i]
-        printf "%s\t%s\t%.0f\t%.0f\n", name, p, mbps[p], mbps[p " | cat"]
-      }
-      printf "%s\tpipe limit\t-\t%.0f\n", name, mbps["pipe limit"]
-    }' "$csv" >>"$table"
+    -n "hexorium" "$binary $input >/dev/null 2>&1" \
+    -n "xxd" "xxd $input >/dev/null" \
+    -n "hexdump -C" "hexdump -C $input >/dev/null" \
+    -n "od -A x -t x1z" "od -A x -t x1z $input >/dev/null" \
+    -n "hexyl" "hexyl --color=never $input >/dev/null" \
+    -n "hexorium | cat" "$binary $input 2>/dev/null | cat >/dev/null" \
+    -n "xxd | cat" "xxd $input | cat >/dev/null" \
+    -n "hexdump -C | cat" "hexdump -C $input | cat >/dev/null" \
+    -n "od -A x -t x1z | cat" "od -A x -t x1z $input | cat >/dev/null" \
+    -n "hexyl | cat" "hexyl --color=never $input | cat >/dev/null" \
+    -n "pipe limit" "cat $work/output-$name.txt | cat >/dev/null" >&2
+  for program in hexorium xxd "hexdump -C" "od -A x -t x1z" hexyl; do
+    printf '%s\t%s\t%s\t%s\n' "$name" "$program" "$(mbps "$csv" "$program")" \
+      "$(mbps "$csv" "$program | cat")" >>"$table"
+  done
+  printf '%s\tpipe limit\t-\t%s\n' "$name" "$(mbps "$csv" "pipe limit")" >>"$table"
 }
 
-measure random "$random"
-measure sjis "$text"
+measure_peers random "$random"
+measure_peers sjis "$text"
 
-# Option combinations outside the plain case, to /dev/null.
+# ---- The builds of the renderer, to /dev/null --------------------------------------
+
+builds_csv=$results/builds.csv
+build_names=(avx512 avx2 ssse3 sse2 portable reference)
+build_args=()
+for isa in "${build_names[@]}"; do
+  build_args+=(-n "$isa random" "HEXORIUM_ISA=$isa $binary $random >/dev/null 2>&1")
+  build_args+=(-n "$isa sjis" "HEXORIUM_ISA=$isa $binary $text >/dev/null 2>&1")
+done
+hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$builds_csv" \
+  "${build_args[@]}" >&2
+
+# callgrind counts instructions, which do not vary with the machine's load.
+callgrind_bytes=$((4 * 1024 * 1024))
+head -c "$callgrind_bytes" "$random" | write_file "$work/random-4m.bin"
+head -c "$callgrind_bytes" "$text" | write_file "$work/sjis-4m.txt"
+instructions_per_byte() {  # isa file
+  HEXORIUM_ISA=$1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$2" \
+    2>&1 >/dev/null | awk -v bytes="$callgrind_bytes" '/Collected/ { printf "%.1f", $NF / bytes }'
+}
+builds_tsv=$results/builds.tsv
+printf 'build\trandom MB/s\tsjis MB/s\trandom instructions/byte\tsjis instructions/byte\n' \
+  >"$builds_tsv"
+for isa in "${build_names[@]}"; do
+  if [ "$isa" = avx512 ]; then
+    ipb_random="-"
+    ipb_sjis="-"
+  else
+    ipb_random=$(instructions_per_byte "$isa" "$work/random-4m.bin")
+    ipb_sjis=$(instructions_per_byte "$isa" "$work/sjis-4m.txt")
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\n' "$isa" "$(mbps "$builds_csv" "$isa random")" \
+    "$(mbps "$builds_csv" "$isa sjis")" "$ipb_random" "$ipb_sjis" >>"$builds_tsv"
+done
+
+# ---- Every combination of the options, to /dev/null ------------------------------
+
 options_csv=$results/options.csv
-rel_random=$random
-rel_text=$text
-hyperfine --style basic --warmup 1 --runs "$runs" --export-csv "$options_csv" \
-  -n "/N random" "$binary /N $rel_random >/dev/null" \
-  -n "/H random" "$binary /H $rel_random >/dev/null" \
-  -n "/J random" "$binary /J $rel_random >/dev/null" \
-  -n "/G random" "$binary /G $rel_random >/dev/null" \
-  -n "/A random" "$binary /A $rel_random >/dev/null" \
-  -n "/A /G random" "$binary /A /G $rel_random >/dev/null" \
-  -n "/N /H /G sjis" "$binary /N /H /G $rel_text >/dev/null" \
-  -n "/J sjis" "$binary /J $rel_text >/dev/null" \
-  -n "stdin pipe sjis" "cat $rel_text | $binary >/dev/null" \
-  -n "stdin file sjis" "$binary <$rel_text >/dev/null" >&2
+combinations=()
+for j in "" /J; do
+  for a in "" /A; do
+    [ -n "$j" ] && [ -n "$a" ] && continue  # refused by the program
+    for n in "" /N; do
+      for g in "" /G; do
+        for h in "" /H; do
+          set -- $j $n $g $a $h
+          [ $# -gt 0 ] && combinations+=("$*")
+        done
+      done
+    done
+  done
+done
+option_args=()
+for o in "${combinations[@]}"; do
+  option_args+=(-n "$o random" "$binary $o $random >/dev/null 2>&1")
+  option_args+=(-n "$o sjis" "$binary $o $text >/dev/null 2>&1")
+done
+hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$options_csv" \
+  "${option_args[@]}" >&2
+options_tsv=$results/options.tsv
+printf 'options\trandom MB/s\tsjis MB/s\n' >"$options_tsv"
+for o in "${combinations[@]}"; do
+  printf '%s\t%s\t%s\n' "$o" "$(mbps "$options_csv" "$o random")" \
+    "$(mbps "$options_csv" "$o sjis")" >>"$options_tsv"
+done
 
-# Startup: a one-line dump, against xxd.
+# ---- Standard input ---------------------------------------------------------------
+
+stdin_csv=$results/stdin.csv
+hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$stdin_csv" \
+  -n "named random" "$binary $random >/dev/null 2>&1" \
+  -n "file random" "$binary <$random >/dev/null 2>&1" \
+  -n "pipe random" "cat $random | $binary >/dev/null 2>&1" \
+  -n "limit random" "cat $random | cat >/dev/null" \
+  -n "named sjis" "$binary $text >/dev/null 2>&1" \
+  -n "file sjis" "$binary <$text >/dev/null 2>&1" \
+  -n "pipe sjis" "cat $text | $binary >/dev/null 2>&1" \
+  -n "limit sjis" "cat $text | cat >/dev/null" >&2
+stdin_tsv=$results/stdin.tsv
+printf 'data\tfile named\tstandard input from the file\tstandard input from a pipe\tthe pipe'"'"'s own limit\n' \
+  >"$stdin_tsv"
+for data in random sjis; do
+  printf '%s\t%s\t%s\t%s\t%s\n' "$data" "$(mbps "$stdin_csv" "named $data")" \
+    "$(mbps "$stdin_csv" "file $data")" "$(mbps "$stdin_csv" "pipe $data")" \
+    "$(mbps "$stdin_csv" "limit $data")" >>"$stdin_tsv"
+done
+
+# ---- Start and size ---------------------------------------------------------------
+
 printf 'ABCDEFGHIJKLMNOP' >"$work/one-line.bin"
 startup_csv=$results/startup.csv
-hyperfine --style basic -N --warmup 20 --runs 300 --export-csv "$startup_csv" \
-  -n "hexorium one line" "$binary bench/data/one-line.bin" \
-  -n "xxd one line" "xxd bench/data/one-line.bin" >&2
-
-/usr/bin/time -o "$results/rss.txt" -f '%M' "$binary" "$text" >/dev/null 2>&1
-peak_rss_kib=$(tail -1 "$results/rss.txt")
-# callgrind counts instructions, which do not vary with the machine's load.
-head -c $((4 * 1024 * 1024)) "$random" >"$work/random-4m.bin"
-head -c $((4 * 1024 * 1024)) "$text" >"$work/sjis-4m.txt"
-instructions_per_byte() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$1" 2>&1 >/dev/null |
-    awk -v bytes=$((4 * 1024 * 1024)) '/Collected/ { printf "%.1f", $NF / bytes }'
+hyperfine --style basic -N --warmup 50 --runs 1000 --export-csv "$startup_csv" \
+  -n "hexorium" "$binary $work/one-line.bin" \
+  -n "xxd" "xxd $work/one-line.bin" >&2
+startup_ms() {
+  awk -F, -v name="$1" '$1 == name { printf "%.3f", $4 * 1000 }' "$startup_csv"
 }
-ipb_random=$(instructions_per_byte "$work/random-4m.bin")
-ipb_sjis=$(instructions_per_byte "$work/sjis-4m.txt")
+startup_hexorium=$(startup_ms hexorium)
+startup_xxd=$(startup_ms xxd)
+
+# The largest resident size over a plain dump, the widest settings and
+# standard input.
+peak_kib() {  # command...
+  /usr/bin/time -f '%M' -o "$results/rss.txt" "$@" >/dev/null 2>&1
+  tail -1 "$results/rss.txt"
+}
+peak_rss_kib=0
+for run in "$binary $random" "$binary /N /H /G $text" "$binary /J /N /H $random"; do
+  # shellcheck disable=SC2086
+  kib=$(peak_kib $run)
+  [ "$kib" -gt "$peak_rss_kib" ] && peak_rss_kib=$kib
+done
+/usr/bin/time -f '%M' -o "$results/rss.txt" "$binary" <"$text" >/dev/null 2>&1
+kib=$(tail -1 "$results/rss.txt")
+[ "$kib" -gt "$peak_rss_kib" ] && peak_rss_kib=$kib
+# shellcheck disable=SC2086
+peak_rss_xxd=$(peak_kib xxd $random)
+
+# ---- The machine --------------------------------------------------------------------
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')
 flags=$(grep -m1 '^flags' /proc/cpuinfo)
-isa="SSE2"
-case "$flags" in *sse4_1*) isa="SSE4.1" ;; esac
-case "$flags" in *avx2*) isa="AVX2" ;; esac
-case "$flags" in *avx512bw*) isa="AVX-512" ;; esac
+isa="sse2"
+case "$flags" in *ssse3*) isa="ssse3" ;; esac
+case "$flags" in *avx2*) isa="avx2" ;; esac
+case "$flags" in *avx512bw*avx512vbmi*) isa="avx512" ;; esac
 
-# Chart: input MB/s to /dev/null, by program and data.
+# ---- The targets --------------------------------------------------------------------
+
+value() {  # tsv data column program
+  awk -F'\t' -v data="$2" -v col="$3" -v program="$4" \
+    '$1 == data && $2 == program { print $col }' "$1"
+}
+met() {  # awk condition over a and b
+  awk -v a="$2" -v b="$3" "BEGIN { exit !($1) }" && echo "met" || echo "NOT met"
+}
+targets=$results/targets.md
+{
+  for data in random sjis; do
+    h=$(value "$table" $data 3 hexorium)
+    echo "| to /dev/null, $data: at least 1200 MB/s | $h MB/s | $(met 'a >= 1200' "$h" 0) |"
+  done
+  h=$(value "$table" random 3 hexorium)
+  x=$(value "$table" random 3 xxd)
+  d=$(value "$table" random 3 "hexdump -C")
+  echo "| random: at least 30 times xxd | $(awk -v a="$h" -v b="$x" 'BEGIN { printf "%.1f", a / b }')× | $(met 'a >= 30 * b' "$h" "$x") |"
+  echo "| random: at least 200 times hexdump -C | $(awk -v a="$h" -v b="$d" 'BEGIN { printf "%.0f", a / b }')× | $(met 'a >= 200 * b' "$h" "$d") |"
+  for data in random sjis; do
+    c=$(value "$table" $data 4 hexorium)
+    l=$(value "$table" $data 4 "pipe limit")
+    echo "| through \`| cat\`, $data: within 10 % of the pipe limit ($l MB/s) | $c MB/s ($(awk -v a="$c" -v b="$l" 'BEGIN { printf "%+.0f", (a / b - 1) * 100 }') %) | $(met 'a >= 0.9 * b' "$c" "$l") |"
+  done
+  slowest=$(awk -F'\t' 'NR > 1 { for (i = 2; i <= 3; i++) if (min == "" || $i + 0 < min + 0) { min = $i; at = $1 } }
+    END { print min "\t" at }' "$options_tsv")
+  echo "| every other option combination: at least 300 MB/s | slowest ${slowest%%$'\t'*} MB/s (${slowest#*$'\t'}) | $(met 'a >= 300' "${slowest%%$'\t'*}" 0) |"
+  echo "| peak resident size at most 2 MiB | $peak_rss_kib KiB | $(met 'a <= 2048' "$peak_rss_kib" 0) |"
+  echo "| start of a one-line dump no more than xxd's ($startup_xxd ms) | $startup_hexorium ms | $(met 'a <= b' "$startup_hexorium" "$startup_xxd") |"
+  for data in random sjis; do
+    p=$(awk -F'\t' -v d=$data '$1 == d { print $4 }' "$stdin_tsv")
+    n=$(awk -F'\t' -v d=$data '$1 == d { print $2 }' "$stdin_tsv")
+    l=$(awk -F'\t' -v d=$data '$1 == d { print $5 }' "$stdin_tsv")
+    echo "| standard input from a pipe, $data: as fast as the named file ($n MB/s) within the pipe's limit ($l MB/s) | $p MB/s | $(met 'a >= 0.9 * b' "$p" "$(awk -v a="$n" -v b="$l" 'BEGIN { print (a < b ? a : b) }')") |"
+  done
+} >"$targets"
+
+# ---- Chart: input MB/s by program, to /dev/null and through | cat -------------------
+
 chart_data=$results/chart.dat
-awk -F'\t' 'NR > 1 && $2 != "pipe limit" { v[$2, $1] = $3; p[$2] = 1 }
-  END { for (x in p) printf "\"%s\" %s %s\n", x, v[x, "random"], v[x, "sjis"] }' "$table" |
-  sort -t'"' -k3 -rn >"$chart_data"
+for program in hexorium xxd hexyl "od -A x -t x1z" "hexdump -C" "pipe limit"; do
+  printf '"%s" %s %s %s %s\n' "$program" \
+    "$(value "$table" random 3 "$program")" "$(value "$table" sjis 3 "$program")" \
+    "$(value "$table" random 4 "$program")" "$(value "$table" sjis 4 "$program")"
+done | sed 's/ - / NaN /g; s/ -$/ NaN/' >"$chart_data"
 gnuplot <<EOF
-set terminal pngcairo size 900,480 font "sans,11"
+set terminal pngcairo size 960,520 font "sans,11"
 set output "$root/docs/performance.png"
-set title "Input MB/s, output to /dev/null (${size_mib} MiB, higher is better)"
+set title "MB/s of input, whole process, ${size_mib} MiB (higher is better)\n${cpu}"
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
 set logscale y
-set ylabel "MB/s (log scale)"
+set yrange [1:*]
+set ylabel "MB/s of input (log scale)"
 set grid ytics
 set key top right
-plot "$chart_data" using 2:xtic(1) title "random bytes", "" using 3 title "Shift-JIS text"
+set datafile missing "NaN"
+plot "$chart_data" using 2:xtic(1) title "random bytes to /dev/null", \
+     "" using 3 title "Shift-JIS text to /dev/null", \
+     "" using 4 title "random bytes | cat", \
+     "" using 5 title "Shift-JIS text | cat"
 EOF
 
-ratio() {  # data peer mode-column
+# ---- The report ---------------------------------------------------------------------
+
+ratio() {  # data peer column
   awk -F'\t' -v data="$1" -v peer="$2" -v col="$3" '
     $1 == data && $2 == "hexorium" { h = $col }
     $1 == data && $2 == peer { p = $col }
-    END { if (p > 0) printf "%.0f", h / p; else printf "-" }' "$table"
+    END { if (p > 0) printf "%.1f", h / p; else printf "-" }' "$table"
 }
 
 {
   echo "# Performance"
   echo
-  echo "Measured by \`bash bench/compare.sh\` on $(date -u +%Y-%m-%d): ${cpu}, $(nproc) cores,"
-  echo "widest vector instructions: ${isa}. ${size_mib} MiB of input, whole process,"
-  echo "hyperfine median of ${runs} runs. MB/s are megabytes (10^6 bytes) of input per second."
+  echo "Measured by \`bash bench/compare.sh\` on $(date -u +%Y-%m-%d): ${cpu}, $(nproc) cores"
+  echo "(a shared virtual machine: timings vary by tens of percent from run to run; the"
+  echo "instruction counts below do not). Renderer build chosen on this machine: ${isa}."
+  echo "${size_mib} MiB of input, whole process, median of hyperfine runs (${runs} for the"
+  echo "comparison with the peers, ${own_runs} for hexorium alone). MB/s are megabytes"
+  echo "(10^6 bytes) of input per second. Through \`| cat\` every program is held at the"
+  echo "speed of the pipe; the pipe limit is \`cat\` of a file as large as hexorium's"
+  echo "output through the same \`| cat\`."
+  echo
+  echo "![MB/s of input by program](performance.png)"
   echo
   echo "| data | program | to /dev/null MB/s | through \`| cat\` MB/s |"
   echo "|---|---|---:|---:|"
@@ -213,19 +378,44 @@ ratio() {  # data peer mode-column
     echo
   done
   echo
-  echo "Other option combinations and standard input, to /dev/null:"
+  echo "## Targets"
   echo
-  echo "| run | MB/s |"
-  echo "|---|---:|"
-  awk -F, -v bytes="$bytes" 'NR > 1 { printf "| %s | %.0f |\n", $1, bytes / $4 / 1e6 }' "$options_csv"
+  echo "| target | measured | |"
+  echo "|---|---:|---|"
+  cat "$targets"
   echo
-  awk -F, 'NR > 1 { printf "Startup, %s: %.2f ms median.  \n", $1, $4 * 1000 }' "$startup_csv"
-  echo "Peak resident size dumping the ${size_mib} MiB text file: ${peak_rss_kib} KiB."
-  echo "Instructions per input byte (callgrind, 4 MiB): random ${ipb_random}, Shift-JIS ${ipb_sjis}."
+  echo "## The builds of the renderer"
   echo
-  echo "![Input MB/s by program](performance.png)"
+  echo "Each build forced with \`HEXORIUM_ISA\`, to /dev/null; instructions per input byte of"
+  echo "the whole process under callgrind (4 MiB; callgrind cannot run AVX-512)."
+  echo
+  echo "| build | random MB/s | Shift-JIS MB/s | random instructions/byte | Shift-JIS instructions/byte |"
+  echo "|---|---:|---:|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$builds_tsv"
+  echo
+  echo "## Option combinations, to /dev/null"
+  echo
+  echo "| options | random MB/s | Shift-JIS MB/s |"
+  echo "|---|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, $3 }' "$options_tsv"
+  echo
+  echo "## Standard input, to /dev/null"
+  echo
+  echo "| data | file named, MB/s | \`< file\`, MB/s | \`cat file \\|\`, MB/s | \`cat file \\| cat\`, MB/s |"
+  echo "|---|---:|---:|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$stdin_tsv"
+  echo
+  echo "## Start and size"
+  echo
+  echo "A one-line dump (16 bytes), median of 1000 runs: hexorium ${startup_hexorium} ms, xxd ${startup_xxd} ms.  "
+  echo "Peak resident size, the largest over a plain dump, \`/N /H /G\`, \`/J /N /H\` and standard"
+  echo "input of ${size_mib} MiB: ${peak_rss_kib} KiB (xxd: ${peak_rss_xxd} KiB)."
 } >"$root/docs/PERFORMANCE.md"
 
 column -t -s $'\t' "$table"
 echo
-echo "ratios and the rest: docs/PERFORMANCE.md"
+column -t -s $'\t' "$builds_tsv"
+echo
+sed 's/^| //; s/ |$//' "$targets"
+echo
+echo "the rest: docs/PERFORMANCE.md"

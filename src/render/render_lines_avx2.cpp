@@ -54,7 +54,7 @@ AVX2_CODE __m256i load_constant(const void* at) {
 }
 
 AVX2_CODE __m256i all_bytes(unsigned char value) {
-  return _mm256_set1_epi8(static_cast<char>(value));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(repeated_bytes[value]));
 }
 
 AVX2_CODE __m256i select_bytes(__m256i mask, __m256i if_set, __m256i if_clear) {

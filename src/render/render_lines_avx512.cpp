@@ -99,7 +99,7 @@ AVX512_CODE __m512i load_constant(const void* at) {
 }
 
 AVX512_CODE __m512i all_bytes(unsigned char value) {
-  return _mm512_set1_epi8(static_cast<char>(value));
+  return _mm512_load_si512(repeated_bytes[value]);
 }
 
 AVX512_CODE std::uint64_t bytes_in_range(__m512i x, unsigned char lo, unsigned char hi) {

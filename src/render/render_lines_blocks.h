@@ -30,6 +30,13 @@ inline constexpr unsigned block_bytes = 16 * block_lines;
 // Bit 0 of every line of a block.
 inline constexpr std::uint64_t block_line_starts = 0x0001000100010001ull;
 
+// Every byte value repeated 64 times, for the vector constants. Defined in
+// a file of its own: a build that cannot see the values loads a constant
+// where it is used, often as part of the instruction, where g++ would build
+// a repeated byte anew at each use, with two of its three instructions on the
+// shuffle port that the builds need most.
+extern const std::uint8_t (&repeated_bytes)[256][64];
+
 // ---- Settings ------------------------------------------------------------------
 
 struct BlockRules {

@@ -13,7 +13,7 @@
 // ---- Byte masks: FFh where the byte has the property -------------------------
 
 inline __m128i all_bytes(unsigned char value) {
-  return _mm_set1_epi8(static_cast<char>(value));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(repeated_bytes[value]));
 }
 
 // One unsigned comparison: x - lo is at most hi - lo.
