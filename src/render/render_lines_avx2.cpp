@@ -229,7 +229,10 @@ AVX2_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines,
                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32))}};
     const BlockColumns columns =
         walk_block_columns(classify_block(block, rules), data[block_bytes], state);
-    for (unsigned half = 0; half < 2 && 2 * half < in_block; ++half) {
+    // Unrolled: each line has permutations of its own.
+#pragma GCC unroll 2
+    for (unsigned half = 0; half < 2; ++half) {
+      if (2 * half >= in_block) break;
       const __m256i x = block.half[half];
       const LineParts parts = line_parts(x, blend_columns(x, columns, half, rules));
       const unsigned first = 2 * half;

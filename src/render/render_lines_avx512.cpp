@@ -194,6 +194,8 @@ AVX512_CODE char* run_blocks(char* out, const unsigned char* data, unsigned line
     const __m512i high = _mm512_permutexvar_epi8(_mm512_srli_epi16(x, 4), digits);
     const __m512i low = _mm512_permutexvar_epi8(x, digits);
     const __m512i ends = line_ends(data, x, columns, rules);
+    // Unrolled: each line has permutations of its own.
+#pragma GCC unroll 4
     for (unsigned i = 0; i < in_block; ++i) {
       out = start_line(out, state);
       __m512i head = _mm512_mask2_permutex2var_epi8(high, load_constant(line_permutations.head[i]),

@@ -211,15 +211,11 @@ inline char* put_guide_text(char* out) {
 }
 
 // A line at a multiple of 100h begins a new page of address digits and,
-// under /H, has the column header block before it. Out of line, as it
-// comes once in 16 lines: its registers stay free for the lines.
-[[gnu::noinline]] inline char* start_page(char* out, ChunkState& state) {
+// under /H, has the column header block before it.
+inline char* start_line(char* out, ChunkState& state) {
+  if ((state.address & 0xFF) != 0) return out;
   state.page = page_digits(state.address);
   return state.rules.guides ? put_guide_text(out) : out;
-}
-
-inline char* start_line(char* out, ChunkState& state) {
-  return (state.address & 0xFF) == 0 ? start_page(out, state) : out;
 }
 
 inline void put_address_digits(char* line, const ChunkState& state) {
@@ -274,12 +270,17 @@ inline bool line_is_spaced(const BlockColumns& columns, unsigned in_block) {
 }
 
 // Out of line: it is rare even under /N, and large.
-[[gnu::noinline]] inline char* put_spaced_line_column(char* line_text, const unsigned char* line,
-                                                      const BlockColumns& columns,
-                                                      unsigned in_block, const ChunkState& state) {
+[[gnu::noinline]] inline char* put_spaced_line(char* line_text, const unsigned char* line,
+                                               unsigned starts, int carry_in, ColumnRules rules) {
+  return put_spaced_column(line_text, line, starts, carry_in, rules);
+}
+
+inline char* put_spaced_line_column(char* line_text, const unsigned char* line,
+                                    const BlockColumns& columns, unsigned in_block,
+                                    const ChunkState& state) {
   const int carry_in = static_cast<int>(line_bits(columns.walk.seconds, in_block) & 1);
-  return put_spaced_column(line_text, line, line_bits(columns.walk.starts, in_block), carry_in,
-                           state.rules.column);
+  return put_spaced_line(line_text, line, line_bits(columns.walk.starts, in_block), carry_in,
+                         state.rules.column);
 }
 
 // Completes line `in_block` of a block, whose first 80 columns the vector

@@ -99,6 +99,8 @@ SSSE3_CODE char* run_blocks(char* out, const unsigned char* data, unsigned lines
     const BlockColumns columns =
         walk_block_columns(classify_sse_block(block, rules), data[block_bytes], state);
     const std::uint64_t dotted = columns.hidden | columns.hidden << 1;
+    // Unrolled: each line has permutations of its own.
+#pragma GCC unroll 4
     for (unsigned i = 0; i < in_block; ++i) {
       out = start_line(out, state);
       const int carry_in = static_cast<int>(line_bits(columns.walk.seconds, i) & 1);
