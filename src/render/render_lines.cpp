@@ -2,11 +2,18 @@
 // renderer that this binary holds and this processor runs, chosen once.
 #include "render_lines.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "render_lines_reference.h"
 #include "render_lines_variants.h"
+
+// The compiler's own headers for the CPUID and XGETBV instructions.
+#if HEXORIUM_SSE_RENDERERS
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -35,30 +42,66 @@ const VariantEntry& entry_of(RenderVariant variant) {
   return variants[static_cast<int>(variant)];
 }
 
-// What the processor offers, as the run-time library of the compiler finds
-// it (the operating system's support for the wide registers included).
-bool cpu_runs(RenderVariant variant) {
 #if HEXORIUM_SSE_RENDERERS
-  __builtin_cpu_init();
+
+// What the processor offers and the operating system saves on a switch,
+// asked once, on the first call that needs it. Asked here rather than with
+// __builtin_cpu_supports: that brings the compiler's whole probe, which runs
+// before main in every process, and costs a one-line dump a tenth of its
+// start where each CPUID instruction traps to a hypervisor.
+struct CpuFeatures {
+  bool sse2;
+  bool ssse3;
+  bool avx2;
+  bool avx512;  // F, BW and VBMI
+};
+
+__attribute__((target("xsave"))) std::uint64_t saved_register_state() {
+  return _xgetbv(0);
+}
+
+CpuFeatures ask_cpu() {
+  CpuFeatures features{false, false, false, false};
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
+  features.sse2 = (d & bit_SSE2) != 0;
+  features.ssse3 = (c & bit_SSSE3) != 0;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return features;
+  const std::uint64_t state = saved_register_state();
+  const bool ymm_saved = (state & 0x06) == 0x06;  // SSE and AVX state
+  const bool zmm_saved = (state & 0xE6) == 0xE6;  // and the AVX-512 state
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return features;
+  features.avx2 = ymm_saved && (b & bit_AVX2) != 0;
+  features.avx512 =
+      zmm_saved && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0 && (c & bit_AVX512VBMI) != 0;
+  return features;
+}
+
+bool cpu_runs(RenderVariant variant) {
+  static const CpuFeatures features = ask_cpu();
   switch (variant) {
     case RenderVariant::reference:
     case RenderVariant::portable:
       return true;
     case RenderVariant::sse2:
-      return __builtin_cpu_supports("sse2");
+      return features.sse2;
     case RenderVariant::ssse3:
-      return __builtin_cpu_supports("ssse3");
+      return features.ssse3;
     case RenderVariant::avx2:
-      return __builtin_cpu_supports("avx2");
+      return features.avx2;
     case RenderVariant::avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("avx512vbmi");
+      return features.avx512;
   }
   return false;
-#else
-  return variant == RenderVariant::reference || variant == RenderVariant::portable;
-#endif
 }
+
+#else
+
+bool cpu_runs(RenderVariant variant) {
+  return variant == RenderVariant::reference || variant == RenderVariant::portable;
+}
+
+#endif
 
 RenderLinesFunction chosen_function() {
   static const RenderLinesFunction chosen = render_variant_function(chosen_render_variant());
