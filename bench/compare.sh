@@ -53,7 +53,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 if [ -z "$binary" ]; then
-  cmake --preset release -B build/bench >/dev/null
+  cmake --preset release -B build/bench -DBUILD_TESTING=OFF -DHEXORIUM_BENCH=OFF >/dev/null
   cmake --build build/bench --target hexorium >/dev/null
   binary=$root/build/bench/hexorium
 fi
@@ -118,6 +118,43 @@ mbps() {
   awk -F, -v name="$2" -v bytes="$bytes" '$1 == name { printf "%.0f", bytes / $4 / 1e6 }' "$1"
 }
 
+# Close comparisons run in rounds, the order of the commands reversed in
+# every other round, so that a change in the machine's load between the
+# first command and the last does not favour one of them. Writes
+# "name<TAB>median seconds" (the median of the rounds' medians) to $1.
+# Arguments: output rounds runs hyperfine-options... -- name command ...
+alternating() {
+  local out=$1 rounds=$2 each=$3
+  shift 3
+  local options=()
+  while [ "$1" != "--" ]; do options+=("$1"); shift; done
+  shift
+  local names=() commands=()
+  while [ $# -gt 0 ]; do names+=("$1"); commands+=("$2"); shift 2; done
+  local round i csv args
+  : >"$out.rounds"
+  for round in $(seq "$rounds"); do
+    args=()
+    for i in "${!names[@]}"; do
+      [ $((round % 2)) -eq 0 ] && i=$((${#names[@]} - 1 - i))
+      args+=(-n "${names[$i]}" "${commands[$i]}")
+    done
+    csv=$out.round.csv
+    hyperfine --style basic "${options[@]}" --runs "$each" --export-csv "$csv" "${args[@]}" >&2
+    awk -F, 'NR > 1 { print $1 "\t" $4 }' "$csv" >>"$out.rounds"
+  done
+  awk -F'\t' '{ v[$1] = v[$1] " " $2 }
+    END { for (n in v) { k = split(v[n], a, " "); for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++)
+            if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+          print n "\t" (k % 2 ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2) } }' \
+    "$out.rounds" >"$out"
+}
+
+# MB/s of input for the name $2 in the output $1 of alternating().
+pooled_mbps() {
+  awk -F'\t' -v name="$2" -v bytes="$bytes" '$1 == name { printf "%.0f", bytes / $2 / 1e6 }' "$1"
+}
+
 # ---- Against the peers --------------------------------------------------------------
 
 table=$results/table.tsv
@@ -137,11 +174,19 @@ measure_peers() {  # data-name input-file
     -n "od -A x -t x1z | cat" "od -A x -t x1z $input | cat >/dev/null" \
     -n "hexyl | cat" "hexyl --color=never $input | cat >/dev/null" \
     -n "pipe limit" "cat $work/output-$name.txt | cat >/dev/null" >&2
-  for program in hexorium xxd "hexdump -C" "od -A x -t x1z" hexyl; do
+  # hexorium through the pipe against the pipe's limit, the comparison that
+  # matters, once more in alternating rounds.
+  local pipe=$results/$name-pipe.tsv
+  alternating "$pipe" 4 "$runs" --warmup 1 -- \
+    "hexorium | cat" "$binary $input 2>/dev/null | cat >/dev/null" \
+    "pipe limit" "cat $work/output-$name.txt | cat >/dev/null"
+  printf '%s\t%s\t%s\t%s\n' "$name" hexorium "$(mbps "$csv" hexorium)" \
+    "$(pooled_mbps "$pipe" "hexorium | cat")" >>"$table"
+  for program in xxd "hexdump -C" "od -A x -t x1z" hexyl; do
     printf '%s\t%s\t%s\t%s\n' "$name" "$program" "$(mbps "$csv" "$program")" \
       "$(mbps "$csv" "$program | cat")" >>"$table"
   done
-  printf '%s\tpipe limit\t-\t%s\n' "$name" "$(mbps "$csv" "pipe limit")" >>"$table"
+  printf '%s\tpipe limit\t-\t%s\n' "$name" "$(pooled_mbps "$pipe" "pipe limit")" >>"$table"
 }
 
 measure_peers random "$random"
@@ -237,12 +282,12 @@ done
 # ---- Start and size ---------------------------------------------------------------
 
 printf 'ABCDEFGHIJKLMNOP' >"$work/one-line.bin"
-startup_csv=$results/startup.csv
-hyperfine --style basic -N --warmup 50 --runs 1000 --export-csv "$startup_csv" \
-  -n "hexorium" "$binary $work/one-line.bin" \
-  -n "xxd" "xxd $work/one-line.bin" >&2
+startup=$results/startup.tsv
+alternating "$startup" 40 25 -N --warmup 5 -- \
+  hexorium "$binary $work/one-line.bin" \
+  xxd "xxd $work/one-line.bin"
 startup_ms() {
-  awk -F, -v name="$1" '$1 == name { printf "%.3f", $4 * 1000 }' "$startup_csv"
+  awk -F'\t' -v name="$1" '$1 == name { printf "%.3f", $2 * 1000 }' "$startup"
 }
 startup_hexorium=$(startup_ms hexorium)
 startup_xxd=$(startup_ms xxd)
@@ -355,7 +400,8 @@ ratio() {  # data peer column
   echo "(a shared virtual machine: timings vary by tens of percent from run to run; the"
   echo "instruction counts below do not). Renderer build chosen on this machine: ${isa}."
   echo "${size_mib} MiB of input, whole process, median of hyperfine runs (${runs} for the"
-  echo "comparison with the peers, ${own_runs} for hexorium alone). MB/s are megabytes"
+  echo "comparison with the peers, ${own_runs} for hexorium alone; hexorium through \`| cat\` and the"
+  echo "pipe limit in four rounds of ${runs} in alternating order). MB/s are megabytes"
   echo "(10^6 bytes) of input per second. Through \`| cat\` every program is held at the"
   echo "speed of the pipe; the pipe limit is \`cat\` of a file as large as hexorium's"
   echo "output through the same \`| cat\`."
@@ -407,7 +453,8 @@ ratio() {  # data peer column
   echo
   echo "## Start and size"
   echo
-  echo "A one-line dump (16 bytes), median of 1000 runs: hexorium ${startup_hexorium} ms, xxd ${startup_xxd} ms.  "
+  echo "A one-line dump (16 bytes), the median of 40 rounds of 25 runs in alternating order:"
+  echo "hexorium ${startup_hexorium} ms, xxd ${startup_xxd} ms.  "
   echo "Peak resident size, the largest over a plain dump, \`/N /H /G\`, \`/J /N /H\` and standard"
   echo "input of ${size_mib} MiB: ${peak_rss_kib} KiB (xxd: ${peak_rss_xxd} KiB)."
 } >"$root/docs/PERFORMANCE.md"
