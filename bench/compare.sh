@@ -342,7 +342,7 @@ targets=$results/targets.md
   for data in random sjis; do
     c=$(value "$table" $data 4 hexorium)
     l=$(value "$table" $data 4 "pipe limit")
-    echo "| through \`| cat\`, $data: within 10 % of the pipe limit ($l MB/s) | $c MB/s ($(awk -v a="$c" -v b="$l" 'BEGIN { printf "%+.0f", (a / b - 1) * 100 }') %) | $(met 'a >= 0.9 * b' "$c" "$l") |"
+    echo "| through \`\\| cat\`, $data: within 10 % of the pipe limit ($l MB/s) | $c MB/s ($(awk -v a="$c" -v b="$l" 'BEGIN { printf "%+.0f", (a / b - 1) * 100 }') %) | $(met 'a >= 0.9 * b' "$c" "$l") |"
   done
   slowest=$(awk -F'\t' 'NR > 1 { for (i = 2; i <= 3; i++) if (min == "" || $i + 0 < min + 0) { min = $i; at = $1 } }
     END { print min "\t" at }' "$options_tsv")
@@ -408,7 +408,7 @@ ratio() {  # data peer column
   echo
   echo "![MB/s of input by program](performance.png)"
   echo
-  echo "| data | program | to /dev/null MB/s | through \`| cat\` MB/s |"
+  echo "| data | program | to /dev/null MB/s | through \`\\| cat\` MB/s |"
   echo "|---|---|---:|---:|"
   awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }' "$table"
   echo
