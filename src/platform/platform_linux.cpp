@@ -372,7 +372,8 @@ void find_close(SearchRecord* record) {
 
 FileStream* open_binary(const char* path) {
   // O_NONBLOCK keeps a FIFO put in place of a found file from hanging the
-  // open; only a regular file is read.
+  // open; only a regular file is read, and on a regular file the flag
+  // changes nothing, so it stays.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info;
@@ -380,7 +381,6 @@ FileStream* open_binary(const char* path) {
     close(fd);
     return nullptr;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* file = fdopen(fd, "rb");
   if (file == nullptr) {
     close(fd);

@@ -1,6 +1,7 @@
 // The first thing the program does on Linux: make sure descriptors 0, 1 and
 // 2 are taken before anything else is opened.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,7 +32,12 @@ void fill_with_dev_null(int fd) {
 }  // namespace
 
 void start_process() {
+  // One poll() asks about all three at once (a closed one answers POLLNVAL):
+  // this runs in every process, also in a one-line dump.
+  pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  bool asked = poll(standard, 3, 0) >= 0;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (descriptor_closed(fd)) fill_with_dev_null(fd);
+    bool closed = asked ? (standard[fd].revents & POLLNVAL) != 0 : descriptor_closed(fd);
+    if (closed) fill_with_dev_null(fd);
   }
 }
