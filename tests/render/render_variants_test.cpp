@@ -16,6 +16,12 @@
 #include "line_fixture.h"
 #include "render_lines_variants.h"
 
+// Listed test names show the build by name, not as raw bytes. It stands
+// beside the enum's own namespace so that gtest finds it.
+void PrintTo(RenderVariant variant, std::ostream* out) {
+  *out << render_variant_name(variant);
+}
+
 namespace {
 
 // /J with /A is refused by the entry; every other combination runs.
