@@ -13,6 +13,7 @@
 #include "render_line.h"
 #include "render_lines.h"
 #include "render_lines_reference.h"
+#include "render_lines_variants.h"
 #include "settings.h"
 
 namespace {
@@ -154,6 +155,15 @@ void check_render_lines(const Case& c) {
   const Chunk reference = run_bulk(render_lines_reference, c);
   FUZZ_CHECK(fast.text == reference.text, fast.text);
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
+  // Every other build this processor runs must agree too, not only the one
+  // render_lines() chose.
+  for (int v = 0; v < render_variant_count; ++v) {
+    const auto variant = static_cast<RenderVariant>(v);
+    if (!render_variant_supported(variant)) continue;
+    const Chunk other = run_bulk(render_variant_function(variant), c);
+    FUZZ_CHECK(other.text == reference.text, render_variant_name(variant));
+    FUZZ_CHECK(other.carry == reference.carry, render_variant_name(variant));
+  }
 
   const std::vector<std::string_view> lines = split_chunk(fast.text, c);
   int carry = c.carry;
