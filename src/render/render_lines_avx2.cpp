@@ -16,23 +16,14 @@
 
 namespace {
 
-// As in the SSSE3 build: columns 16j to 16j + 15 of a line take their digits
-// from the digit pairs of bytes 0 to 7 (j = 0, 1), 7 to 14 (j = 2) or 8 to
-// 15 (j = 3); 80h marks a lane that takes none. The same for both halves.
-constexpr int digit_offset_of_part[4] = {0, 0, 15, 16};
-
+// The shuffle of each 16 columns of a line (see head_shuffle_index), the
+// same in both 128-bit halves.
 struct HeadShuffles {
   alignas(32) signed char index[4][32];
   constexpr HeadShuffles() : index() {
     for (int c = 0; c < 64; ++c) {
-      const HeadColumn column = head_column(c);
-      const int digit = 2 * column.index + (column.source == HeadSource::low_digit ? 1 : 0);
-      const bool takes_digit =
-          column.source == HeadSource::high_digit || column.source == HeadSource::low_digit;
-      const auto index_value =
-          static_cast<signed char>(takes_digit ? digit - digit_offset_of_part[c / 16] : 0x80);
-      index[c / 16][c % 16] = index_value;
-      index[c / 16][16 + c % 16] = index_value;
+      index[c / 16][c % 16] = head_shuffle_index(c);
+      index[c / 16][16 + c % 16] = head_shuffle_index(c);
     }
   }
 };

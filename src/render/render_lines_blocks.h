@@ -130,6 +130,23 @@ constexpr HeadColumn head_column(int c) {
   return {HeadSource::column, static_cast<unsigned char>(c - 60), 0};
 }
 
+// The shuffle index of column c of a line for the builds that shuffle the
+// hex digits into place 16 columns at a time: columns 16j to 16j + 15 take
+// their digits from one 16-byte source each, the digit pairs of bytes 0 to 7
+// (j = 0, 1), of bytes 7 (low digit only) to 14 (j = 2), of bytes 8 to 15
+// (j = 3). The digits stand in a source as high, low, high, low...; a column
+// that takes none gets 80h, which the shuffle turns into 00h for the template
+// to fill.
+constexpr signed char head_shuffle_index(int c) {
+  constexpr int digit_offset_of_part[4] = {0, 0, 15, 16};
+  const HeadColumn column = head_column(c);
+  const bool takes_digit =
+      column.source == HeadSource::high_digit || column.source == HeadSource::low_digit;
+  if (!takes_digit) return static_cast<signed char>(0x80);
+  const int digit = 2 * column.index + (column.source == HeadSource::low_digit ? 1 : 0);
+  return static_cast<signed char>(digit - digit_offset_of_part[c / 16]);
+}
+
 // The fixed characters of the first 64 columns, 00h in every other one.
 struct HeadTemplate {
   alignas(64) char bytes[64];

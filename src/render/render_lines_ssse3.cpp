@@ -17,24 +17,11 @@
 
 namespace {
 
-// Columns 16j to 16j + 15 take their digits from one 16-byte source each:
-// the digit pairs of bytes 0 to 7 (j = 0, 1), those of bytes 7 (low digit
-// only) to 14 (j = 2), those of bytes 8 to 15 (j = 3). The digits stand in
-// a source as high, low, high, low...; a lane that takes none is 80h, which
-// the shuffle turns into 00h for the template to fill.
-constexpr int digit_offset_of_part[4] = {0, 0, 15, 16};
-
+// The shuffle of each 16 columns of a line (see head_shuffle_index).
 struct HeadShuffles {
   alignas(16) signed char index[4][16];
   constexpr HeadShuffles() : index() {
-    for (int c = 0; c < 64; ++c) {
-      const HeadColumn column = head_column(c);
-      const int digit = 2 * column.index + (column.source == HeadSource::low_digit ? 1 : 0);
-      const bool takes_digit =
-          column.source == HeadSource::high_digit || column.source == HeadSource::low_digit;
-      index[c / 16][c % 16] =
-          static_cast<signed char>(takes_digit ? digit - digit_offset_of_part[c / 16] : 0x80);
-    }
+    for (int c = 0; c < 64; ++c) index[c / 16][c % 16] = head_shuffle_index(c);
   }
 };
 constexpr HeadShuffles head_shuffles;
