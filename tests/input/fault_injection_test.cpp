@@ -152,10 +152,9 @@ class FaultInjection : public ::testing::Test {
   void TearDown() override { reset_fake(); }
 
   // Sets the scenario up afresh with `refuse` deciding the allocations (on
-  // top of the small-chunk refusals), runs it and returns its exit code: the
-  // one it returned, or the one it ended the process with.
-  static int run(const Scenario& s,
-                 const std::function<bool(std::size_t, std::size_t)>& refuse = nullptr) {
+  // top of the small-chunk refusals); a test then adds its fault.
+  static void prepare(const Scenario& s,
+                      const std::function<bool(std::size_t, std::size_t)>& refuse = nullptr) {
     reset_fake();
     s.set_up();
     const bool small = s.small_chunks;
@@ -164,6 +163,13 @@ class FaultInjection : public ::testing::Test {
       const bool refused = refuse && refuse(index, size);
       return refused || (small && refused_for_small_chunks(size));
     };
+  }
+
+  // Prepares the scenario, runs it and returns its exit code: the one it
+  // returned, or the one it ended the process with.
+  static int run(const Scenario& s,
+                 const std::function<bool(std::size_t, std::size_t)>& refuse = nullptr) {
+    prepare(s, refuse);
     return run_guarded([&] { s.body(); });
   }
 
@@ -275,11 +281,7 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
                                std::to_string(r) + " gives " + std::to_string(delivered);
             SCOPED_TRACE(what);
             ++runs;
-            reset_fake();
-            whole.set_up();
-            fake().refuse_allocation = [small](std::size_t, std::size_t size) {
-              return small && refused_for_small_chunks(size);
-            };
+            prepare(whole);
             fake().limit_stream_read = [r, delivered](std::size_t index, std::size_t wanted) {
               return index == r ? delivered : wanted;
             };
@@ -354,11 +356,7 @@ TEST_F(FaultInjection, EveryStdinReadShortOrFailing) {
                              std::to_string(r) + " gives " + std::to_string(delivered);
           SCOPED_TRACE(what);
           ++runs;
-          reset_fake();
-          whole.set_up();
-          fake().refuse_allocation = [small](std::size_t, std::size_t size) {
-            return small && refused_for_small_chunks(size);
-          };
+          prepare(whole);
           fake().limit_stdin_read = [r, delivered](std::size_t index, std::size_t wanted) {
             return index == r ? delivered : wanted;
           };
@@ -514,12 +512,7 @@ TEST_F(FaultInjection, EveryRawWriteFailing) {
       std::string what =
           std::string(s.name) + (s.small_chunks ? " small" : "") + " write " + std::to_string(w);
       SCOPED_TRACE(what);
-      reset_fake();
-      s.set_up();
-      const bool small = s.small_chunks;
-      fake().refuse_allocation = [small](std::size_t, std::size_t size) {
-        return small && refused_for_small_chunks(size);
-      };
+      prepare(s);
       fake().fail_raw_write_from = static_cast<long>(w);
       int code = run_guarded([&] { s.body(); });
       EXPECT_EQ(code, 7);
@@ -559,12 +552,7 @@ TEST_F(FaultInjection, ReadsCutShortInTheWholeRun) {
                              (s.small_chunks ? " small" : "") + " read " + std::to_string(r) +
                              " gives " + std::to_string(delivered);
           SCOPED_TRACE(what);
-          reset_fake();
-          s.set_up();
-          const bool small = s.small_chunks;
-          fake().refuse_allocation = [small](std::size_t, std::size_t size) {
-            return small && refused_for_small_chunks(size);
-          };
+          prepare(s);
           auto limit = [r, delivered](std::size_t index, std::size_t wanted) {
             return index == r ? delivered : wanted;
           };
