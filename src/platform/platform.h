@@ -71,7 +71,8 @@ struct SearchRecord {
 };
 
 // Starts a search for the regular files that match `pattern`. Returns 0 and
-// fills `record` with the first match, or non-zero when nothing matches.
+// fills `record` with the first match, or non-zero when nothing matches (or
+// the directory cannot be read, or the memory for its list is refused).
 int find_first(const char* pattern, SearchRecord* record);
 
 // Moves `record` to the next match. Returns 0, or non-zero when there is none.

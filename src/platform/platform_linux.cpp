@@ -8,15 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "console_utf8.h"
 #include "platform.h"
-#include "stdio_file_stream.h"
 
 // ---- Console output -------------------------------------------------------
 
@@ -246,11 +244,20 @@ std::size_t read_stdin(void* buffer, std::size_t size) {
 
 namespace {
 
+// The matches of one search, in plain buffers: every name NUL-terminated in
+// one block, and where each begins.
 struct Search {
-  std::string directory;           // as typed, "" for the current directory
-  std::vector<std::string> names;  // the matches, sorted
-  std::size_t next = 0;
-  std::uint64_t size = 0;
+  char* directory;  // as typed, "" for the current directory
+  std::size_t directory_length;
+  char* names;  // the matching names, one after another
+  std::size_t names_used;
+  std::size_t names_room;
+  std::size_t* starts;  // offset of each name in `names`, sorted by name
+  std::size_t count;
+  std::size_t room;
+  std::size_t next;
+  char* path;  // directory + the name being checked
+  std::size_t path_room;
 };
 
 bool has_wild_card(const char* text) {
@@ -297,32 +304,103 @@ bool matches(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
-// stat() follows symbolic links, so a link counts as what it points to and a
-// dangling one is not a regular file.
-bool regular_file(const std::string& path, std::uint64_t* size) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  *size = static_cast<std::uint64_t>(info.st_size);
+// Grows `*block` (of `*room` bytes) to hold at least `needed`; false, with
+// the block as it was, when the memory is refused.
+bool make_room(void** block, std::size_t* room, std::size_t needed) {
+  if (needed <= *room) return true;
+  std::size_t wanted = *room < 64 ? 64 : *room;
+  while (wanted < needed) {
+    if (wanted > SIZE_MAX / 2) return false;
+    wanted *= 2;
+  }
+  void* grown = std::realloc(*block, wanted);
+  if (grown == nullptr) return false;
+  *block = grown;
+  *room = wanted;
   return true;
 }
 
-std::string path_in(const std::string& directory, const std::string& name) {
-  return directory + name;
+bool add_name(Search* search, const char* name) {
+  std::size_t length = std::strlen(name) + 1;
+  void* names = search->names;
+  void* starts = search->starts;
+  std::size_t starts_room = search->room * sizeof(std::size_t);
+  if (!make_room(&names, &search->names_room, search->names_used + length)) return false;
+  search->names = static_cast<char*>(names);
+  if (!make_room(&starts, &starts_room, (search->count + 1) * sizeof(std::size_t))) return false;
+  search->starts = static_cast<std::size_t*>(starts);
+  search->room = starts_room / sizeof(std::size_t);
+  std::memcpy(search->names + search->names_used, name, length);
+  search->starts[search->count++] = search->names_used;
+  search->names_used += length;
+  return true;
+}
+
+const char* name_at(const Search* search, std::size_t index) {
+  return search->names + search->starts[index];
+}
+
+// qsort cannot pass the block the offsets point into; one search at a time
+// sorts, so it waits here.
+const char* names_being_sorted = nullptr;
+
+int compare_names(const void* left, const void* right) {
+  return std::strcmp(names_being_sorted + *static_cast<const std::size_t*>(left),
+                     names_being_sorted + *static_cast<const std::size_t*>(right));
+}
+
+// Directory order is whatever the file system keeps; sorted by name (byte
+// order), runs repeat.
+void sort_names(Search* search) {
+  names_being_sorted = search->names;
+  std::qsort(search->starts, search->count, sizeof(std::size_t), compare_names);
+  names_being_sorted = nullptr;
+}
+
+// stat() follows symbolic links, so a link counts as what it points to and a
+// dangling one is not a regular file.
+bool regular_file(Search* search, const char* name, std::uint64_t* size) {
+  std::size_t length = std::strlen(name) + 1;
+  void* path = search->path;
+  if (!make_room(&path, &search->path_room, search->directory_length + length)) return false;
+  search->path = static_cast<char*>(path);
+  std::memcpy(search->path + search->directory_length, name, length);
+  struct stat info;
+  if (stat(search->path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
 }
 
 int store_match(SearchRecord* record) {
   auto* search = static_cast<Search*>(record->state);
   if (search == nullptr) return 1;
   // A match may have gone since the directory was listed; skip it.
-  while (search->next < search->names.size()) {
-    const std::string& name = search->names[search->next++];
-    if (regular_file(path_in(search->directory, name), &search->size)) {
-      record->name = name.c_str();
-      record->size = search->size;
+  while (search->next < search->count) {
+    const char* name = name_at(search, search->next++);
+    if (regular_file(search, name, &record->size)) {
+      record->name = name;
       return 0;
     }
   }
   return 1;
+}
+
+// Every name in `directory` that `last` matches; false when the directory
+// cannot be read or the memory for the list is refused.
+bool list_matches(Search* search, const char* last) {
+  DIR* directory = opendir(search->directory_length == 0 ? "." : search->directory);
+  if (directory == nullptr) return false;
+  bool dot_names = last[0] == '.';
+  bool listed = true;
+  while (dirent* entry = readdir(directory)) {
+    if (entry->d_name[0] == '.' && !dot_names) continue;
+    if (matches(last, entry->d_name) && !add_name(search, entry->d_name)) {
+      listed = false;
+      break;
+    }
+  }
+  closedir(directory);
+  return listed;
 }
 
 }  // namespace
@@ -333,28 +411,28 @@ std::size_t directory_part_length(const char* pattern) {
 }
 
 int find_first(const char* pattern, SearchRecord* record) {
-  auto* search = new Search;
+  auto* search = static_cast<Search*>(std::calloc(1, sizeof(Search)));
   record->state = search;
+  if (search == nullptr) return 1;
   std::size_t split = directory_part_length(pattern);
-  search->directory.assign(pattern, split);
+  search->directory = static_cast<char*>(std::malloc(split + 1));
+  if (search->directory == nullptr) return 1;
+  std::memcpy(search->directory, pattern, split);
+  search->directory[split] = '\0';
+  search->directory_length = split;
+  void* path = nullptr;
+  if (!make_room(&path, &search->path_room, split + 1)) return 1;
+  search->path = static_cast<char*>(path);
+  std::memcpy(search->path, pattern, split);
+
   const char* last = pattern + split;
   if (*last == '\0') return 1;
-
   if (!has_wild_card(last)) {
-    search->names.emplace_back(last);
-    return store_match(record);
+    if (!add_name(search, last)) return 1;
+  } else {
+    if (!list_matches(search, last)) return 1;
+    sort_names(search);
   }
-  DIR* directory = opendir(search->directory.empty() ? "." : search->directory.c_str());
-  if (directory == nullptr) return 1;
-  bool dot_names = last[0] == '.';
-  while (dirent* entry = readdir(directory)) {
-    if (entry->d_name[0] == '.' && !dot_names) continue;
-    if (matches(last, entry->d_name)) search->names.emplace_back(entry->d_name);
-  }
-  closedir(directory);
-  // Directory order is whatever the file system keeps; sort by name so that
-  // runs repeat.
-  std::sort(search->names.begin(), search->names.end());
   return store_match(record);
 }
 
@@ -363,12 +441,53 @@ int find_next(SearchRecord* record) {
 }
 
 void find_close(SearchRecord* record) {
-  delete static_cast<Search*>(record->state);
+  auto* search = static_cast<Search*>(record->state);
+  if (search != nullptr) {
+    std::free(search->directory);
+    std::free(search->names);
+    std::free(search->starts);
+    std::free(search->path);
+    std::free(search);
+  }
   record->state = nullptr;
   record->name = nullptr;
 }
 
 // ---- File streams ----------------------------------------------------------
+
+// A file read through its descriptor. The buffer saves system calls on
+// small reads; a large read gains nothing from it but a second copy of every
+// byte, so it goes straight into the caller's memory.
+struct FileStream {
+  int fd;
+  char* buffer;       // the input buffer asked for, or nullptr
+  std::size_t room;   // its size
+  std::size_t begin;  // the bytes it holds that are not yet read: begin..end
+  std::size_t end;
+};
+
+namespace {
+
+constexpr std::size_t direct_read_size = 4096;
+
+// One read of the descriptor, retried when a signal interrupts it. 0 at the
+// end of the file or when the read fails.
+std::size_t read_once(int fd, char* into, std::size_t size) {
+  for (;;) {
+    ssize_t got = read(fd, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return 0;
+  }
+}
+
+std::size_t take_buffered(FileStream* stream, char* into, std::size_t size) {
+  std::size_t length = std::min(size, stream->end - stream->begin);
+  std::memcpy(into, stream->buffer + stream->begin, length);
+  stream->begin += length;
+  return length;
+}
+
+}  // namespace
 
 FileStream* open_binary(const char* path) {
   // O_NONBLOCK keeps a FIFO put in place of a found file from hanging the
@@ -377,20 +496,55 @@ FileStream* open_binary(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  auto* stream = static_cast<FileStream*>(std::malloc(sizeof(FileStream)));
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || stream == nullptr) {
+    std::free(stream);
     close(fd);
     return nullptr;
   }
-  std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) {
-    close(fd);
-    return nullptr;
-  }
-  return adopt_stdio_file(file);
+  *stream = FileStream{fd, nullptr, 0, 0, 0};
+  return stream;
+}
+
+bool set_stream_buffer(FileStream* stream, std::size_t size) {
+  std::size_t unread = stream->end - stream->begin;
+  if (size == 0 || size < unread) return false;
+  char* buffer = static_cast<char*>(std::malloc(size));
+  if (buffer == nullptr) return false;
+  if (unread > 0) std::memcpy(buffer, stream->buffer + stream->begin, unread);
+  std::free(stream->buffer);
+  *stream = FileStream{stream->fd, buffer, size, 0, unread};
+  return true;
 }
 
 bool seek_stream(FileStream* stream, std::uint64_t offset) {
-  return fseeko(stream->file, static_cast<off_t>(offset), SEEK_SET) == 0;
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  stream->begin = stream->end = 0;
+  return lseek(stream->fd, static_cast<off_t>(offset), SEEK_SET) != -1;
+}
+
+std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
+  char* into = static_cast<char*>(buffer);
+  std::size_t done = take_buffered(stream, into, size);
+  while (done < size) {
+    std::size_t got;
+    if (stream->buffer == nullptr || size - done >= direct_read_size) {
+      got = read_once(stream->fd, into + done, size - done);
+    } else {
+      stream->begin = 0;
+      stream->end = read_once(stream->fd, stream->buffer, stream->room);
+      got = take_buffered(stream, into + done, size - done);
+    }
+    if (got == 0) break;  // the end of the file, or a failed read
+    done += got;
+  }
+  return done;
+}
+
+void close_stream(FileStream* stream) {
+  close(stream->fd);
+  std::free(stream->buffer);
+  std::free(stream);
 }
 
 // ---- Memory and the process ------------------------------------------------

@@ -1,5 +1,5 @@
-// File streams over C stdio, shared by the host implementations: each host
-// opens the file its own way and hands the FILE over.
+// File streams over C stdio, for the Windows host: it opens the file its own
+// way and hands the FILE over.
 #pragma once
 
 #include <cstdio>

@@ -77,8 +77,17 @@ CpuFeatures ask_cpu() {
   return features;
 }
 
+// Asked once; a plain flag rather than a function-local static, since the
+// program has one thread and needs no guard around it.
+CpuFeatures cpu_features;
+bool cpu_features_known = false;
+
 bool cpu_runs(RenderVariant variant) {
-  static const CpuFeatures features = ask_cpu();
+  if (!cpu_features_known) {
+    cpu_features = ask_cpu();
+    cpu_features_known = true;
+  }
+  const CpuFeatures& features = cpu_features;
   switch (variant) {
     case RenderVariant::reference:
     case RenderVariant::portable:
@@ -103,8 +112,10 @@ bool cpu_runs(RenderVariant variant) {
 
 #endif
 
+RenderLinesFunction chosen = nullptr;
+
 RenderLinesFunction chosen_function() {
-  static const RenderLinesFunction chosen = render_variant_function(chosen_render_variant());
+  if (chosen == nullptr) chosen = render_variant_function(chosen_render_variant());
   return chosen;
 }
 

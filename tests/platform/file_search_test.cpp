@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,24 @@ TEST_F(FileSearch, ReportsSizes) {
 TEST_F(FileSearch, WildCardsOnlyInTheLastComponent) {
   EXPECT_TRUE(search(root + "s*/inner.bin").names.empty());
   EXPECT_EQ(search(root + "sub.bin/inner.bin").names, std::vector<std::string>{"inner.bin"});
+}
+
+TEST(FileSearchMany, EveryMatchOfALargeDirectoryInOrder) {
+  // More names, longer names and a longer directory than the search's
+  // first allocations hold: the lists must grow without losing one.
+  TempDir dir;
+  std::string directory(150, 'd');
+  ASSERT_EQ(mkdir((dir.path() + "/" + directory).c_str(), 0755), 0);
+  std::vector<std::string> expected;
+  for (int i = 299; i >= 0; --i) {
+    std::string name = std::to_string(1000 + (i * 7919) % 1000) + std::string(120, 'n') + ".bin";
+    dir.write(directory + "/" + name, "x");
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  Found found = search(dir.path() + "/" + directory + "/*.bin");
+  EXPECT_EQ(found.names, expected);
+  EXPECT_EQ(found.sizes, std::vector<std::uint64_t>(300, 1));
 }
 
 TEST(FileSearchStars, ManyStarsStayFast) {

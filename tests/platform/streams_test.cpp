@@ -119,6 +119,38 @@ TEST(WriteStdoutRaw, WritesTheWholeBlockThroughAFullPipe) {
   EXPECT_EQ(received, block);
 }
 
+// Reads of the sizes the file dump makes (and smaller and larger ones), with
+// no buffer and with the smallest and largest one asked for: every byte
+// arrives once and in order, whether it came through the buffer or straight
+// into the caller's memory, and a seek drops what the buffer held.
+TEST(FileStream, EveryByteOnceWhateverTheBufferAndTheReads) {
+  TempDir dir;
+  std::string content;
+  for (int i = 0; i < 70000; ++i) content += static_cast<char>((i * 131 + i / 256) & 0xFF);
+  std::string path = dir.write("data", content);
+  auto read = [](FileStream* stream, std::size_t size) {
+    std::string piece(size, '\0');
+    piece.resize(read_stream(stream, piece.data(), size));
+    return piece;
+  };
+  for (std::size_t buffer : {std::size_t{0}, std::size_t{1023}, std::size_t{32767}}) {
+    FileStream* stream = open_binary(path.c_str());
+    ASSERT_NE(stream, nullptr);
+    if (buffer != 0) {
+      ASSERT_TRUE(set_stream_buffer(stream, buffer));
+    }
+    ASSERT_TRUE(seek_stream(stream, 16));
+    EXPECT_EQ(read(stream, 17), content.substr(16, 17)) << "buffer " << buffer;
+    ASSERT_TRUE(seek_stream(stream, 100));
+    std::string got;
+    for (std::size_t size : {5u, 13088u, 1u, 4095u, 4096u, 2u, 40000u, 13088u}) {
+      got += read(stream, size);
+    }
+    EXPECT_EQ(got, content.substr(100)) << "buffer " << buffer;
+    close_stream(stream);
+  }
+}
+
 TEST(FileStream, ReadsFromAnOffsetAndRefusesWhatIsNoRegularFile) {
   TempDir dir;
   std::string path = dir.write("data", "0123456789");
