@@ -352,6 +352,7 @@ int compare_names(const void* left, const void* right) {
 // Directory order is whatever the file system keeps; sorted by name (byte
 // order), runs repeat.
 void sort_names(Search* search) {
+  if (search->count == 0) return;  // and nothing was allocated
   names_being_sorted = search->names;
   std::qsort(search->starts, search->count, sizeof(std::size_t), compare_names);
   names_being_sorted = nullptr;
@@ -482,6 +483,7 @@ std::size_t read_once(int fd, char* into, std::size_t size) {
 
 std::size_t take_buffered(FileStream* stream, char* into, std::size_t size) {
   std::size_t length = std::min(size, stream->end - stream->begin);
+  if (length == 0) return 0;  // and there may be no buffer at all
   std::memcpy(into, stream->buffer + stream->begin, length);
   stream->begin += length;
   return length;
