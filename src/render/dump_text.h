@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "messages.h"  // header_text (81 bytes), separator_text (79 bytes)
 
@@ -11,6 +12,20 @@ inline constexpr std::size_t separator_text_length = sizeof separator_text - 1;
 
 // Entry v holds the two uppercase hex digits of v: "00" to "FF", 512 bytes.
 extern const char hex_pairs[512];
+
+// The two digits of a byte are one table entry, copied as one unit.
+inline char* put_hex_pair(char* out, unsigned value) {
+  std::memcpy(out, hex_pairs + 2 * (value & 0xFF), 2);
+  return out + 2;
+}
+
+// Copies the column header block (header_text, then separator_text) into a
+// chunk of lines, where /H puts it before every line at a multiple of 100h.
+inline char* put_column_header(char* out) {
+  std::memcpy(out, header_text, header_text_length);
+  std::memcpy(out + header_text_length, separator_text, separator_text_length);
+  return out + header_text_length + separator_text_length;
+}
 
 // Writes a NUL-terminated text to standard output as raw bytes with one
 // system write. A failed write ends the program (exit code 7).

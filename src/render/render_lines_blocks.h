@@ -221,18 +221,12 @@ struct ChunkState {
   int carry;
 };
 
-inline char* put_guide_text(char* out) {
-  std::memcpy(out, header_text, header_text_length);
-  std::memcpy(out + header_text_length, separator_text, separator_text_length);
-  return out + header_text_length + separator_text_length;
-}
-
 // A line at a multiple of 100h begins a new page of address digits and,
 // under /H, has the column header block before it.
 inline char* start_line(char* out, ChunkState& state) {
   if ((state.address & 0xFF) != 0) return out;
   state.page = page_digits(state.address);
-  return state.rules.guides ? put_guide_text(out) : out;
+  return state.rules.guides ? put_column_header(out) : out;
 }
 
 inline void put_address_digits(char* line, const ChunkState& state) {

@@ -10,18 +10,6 @@
 
 namespace {
 
-// The two digits of a byte are one table entry, copied as one unit.
-char* put_hex_pair(char* out, unsigned value) {
-  std::memcpy(out, hex_pairs + 2 * (value & 0xFF), 2);
-  return out + 2;
-}
-
-char* put_guide(char* out) {
-  std::memcpy(out, header_text, header_text_length);
-  std::memcpy(out + header_text_length, separator_text, separator_text_length);
-  return out + header_text_length + separator_text_length;
-}
-
 char* put_line_end(char* out) {
   out[0] = ' ';
   out[1] = '\r';
@@ -297,7 +285,7 @@ int render_lines_portable(char* output, std::int32_t address, const unsigned cha
   auto line_address = static_cast<std::uint32_t>(address);
   char* out = output;
   for (unsigned i = 0; i < count; ++i, line_address += 16, data += 16) {
-    if (guides && (line_address & 0xFF) == 0) out = put_guide(out);
+    if (guides && (line_address & 0xFF) == 0) out = put_column_header(out);
     out = put_fast_line_head(out, line_address, data);
     const FastColumn column = put_fast_column(out, data, carry, rules, tables);
     out = put_line_end(out + column.length);

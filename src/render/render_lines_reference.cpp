@@ -11,18 +11,6 @@
 
 namespace {
 
-// The two digits of a byte are one table entry, copied as one unit.
-char* put_hex_pair(char* out, unsigned value) {
-  std::memcpy(out, hex_pairs + 2 * (value & 0xFF), 2);
-  return out + 2;
-}
-
-char* put_guide(char* out) {
-  std::memcpy(out, header_text, header_text_length);
-  std::memcpy(out + header_text_length, separator_text, separator_text_length);
-  return out + header_text_length + separator_text_length;
-}
-
 char* put_address(char* out, std::uint32_t address) {
   out = put_hex_pair(out, address >> 24);
   out = put_hex_pair(out, address >> 16);
@@ -62,7 +50,7 @@ int render_lines_reference(char* output, std::int32_t address, const unsigned ch
   std::size_t out_length = 0;
   for (unsigned i = 0; i < count; ++i, line_address += 16, data += 16) {
     char* out = output + out_length;
-    if (guides && (line_address & 0xFF) == 0) out = put_guide(out);
+    if (guides && (line_address & 0xFF) == 0) out = put_column_header(out);
     out = put_address(out, line_address);
     out = put_hex_area(out, data);
     ColumnEnd end = write_char_column(out, data, carry, 0, 15, rules, true);

@@ -3,12 +3,10 @@
 // with its character column in cell 60 and one cell for every byte. The same
 // commands through a pipe give the CP932 bytes unchanged.
 #include <fcntl.h>
-#include <locale.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <wchar.h>
 
 #include <gtest/gtest.h>
 
@@ -80,18 +78,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
   if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
-}
-
-// Cells that a UTF-8 terminal gives `utf8`, as the C library counts them.
-int cells(const std::string& utf8) {
-  locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  locale_t saved = uselocale(utf8_locale);
-  std::wstring wide(utf8.size() + 1, L'\0');
-  std::size_t length = mbstowcs(wide.data(), utf8.c_str(), wide.size());
-  int width = length == static_cast<std::size_t>(-1) ? -1 : wcswidth(wide.c_str(), length);
-  uselocale(saved);
-  freelocale(utf8_locale);
-  return width;
 }
 
 const char* const done_marker = "__HEXORIUM_DONE__";

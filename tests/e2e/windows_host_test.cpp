@@ -78,22 +78,6 @@ void set_attributes(const std::string& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
 }
 
-// The names that the system lists for a pattern, in its order, without
-// directories, hidden and system files.
-std::vector<std::string> listed_by_the_system(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  constexpr DWORD excluded =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  do {
-    if ((entry.dwFileAttributes & excluded) == 0) names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return names;
-}
-
 const std::string start_notice =
     sjis("開始アドレスがファイルサイズを越えていますので、00000000h に設定します。\n");
 

@@ -3,9 +3,6 @@
 // own shows as "..".
 #include "console_utf8.h"
 
-#include <locale.h>
-#include <wchar.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -31,19 +28,6 @@ class Utf8Conversion : public ::testing::Test {
 
   Utf8Converter converter_;
 };
-
-// Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
-// them; -1 when some character has no width.
-int cells(const std::string& utf8) {
-  locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  locale_t saved = uselocale(utf8_locale);
-  std::wstring wide(utf8.size() + 1, L'\0');
-  std::size_t length = mbstowcs(wide.data(), utf8.c_str(), wide.size());
-  int width = length == static_cast<std::size_t>(-1) ? -1 : wcswidth(wide.c_str(), length);
-  uselocale(saved);
-  freelocale(utf8_locale);
-  return width;
-}
 
 // A whole dump line: the address, the hex slots and the given character
 // column, laid out as the program lays it out.

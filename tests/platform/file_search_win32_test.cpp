@@ -31,22 +31,6 @@ Found search(const std::string& pattern) {
   return found;
 }
 
-// The names the system itself lists for `pattern`, in its order, without
-// what attribute 0 excludes.
-std::vector<std::string> listed_by_the_system(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  constexpr DWORD excluded =
-      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  do {
-    if ((entry.dwFileAttributes & excluded) == 0) names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
-  FindClose(search);
-  return names;
-}
-
 void set_attributes(const std::string& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
 }

@@ -1,12 +1,14 @@
 #include "program.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -172,4 +174,15 @@ std::string TempDir::write(const std::string& name, std::string_view content) co
   }
   close(fd);
   return full;
+}
+
+int cells(const std::string& utf8) {
+  locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  locale_t saved = uselocale(utf8_locale);
+  std::wstring wide(utf8.size() + 1, L'\0');
+  std::size_t length = mbstowcs(wide.data(), utf8.c_str(), wide.size());
+  int width = length == static_cast<std::size_t>(-1) ? -1 : wcswidth(wide.c_str(), length);
+  uselocale(saved);
+  freelocale(utf8_locale);
+  return width;
 }

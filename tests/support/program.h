@@ -87,5 +87,15 @@ class TempDir {
   std::string path_;
 };
 
+#ifdef _WIN32
+// The names the system itself lists for `pattern`, in its order, without
+// what attribute 0 excludes (directories, hidden and system files).
+std::vector<std::string> listed_by_the_system(const std::string& pattern);
+#else
+// Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
+// them; -1 when some character has no width.
+int cells(const std::string& utf8);
+#endif
+
 // Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
 std::string bytes(std::initializer_list<int> values);
