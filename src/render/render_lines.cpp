@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render_lines_encoded.h"
 #include "render_lines_reference.h"
 #include "render_lines_variants.h"
 
@@ -151,5 +152,8 @@ RenderVariant chosen_render_variant() {
 
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
+  // The vector builds know Shift-JIS only.
+  if (opt_encoding != Encoding::shift_jis)
+    return render_lines_encoded(output, address, data, carry, count);
   return chosen_function()(output, address, data, carry, count);
 }
