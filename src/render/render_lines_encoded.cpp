@@ -6,6 +6,7 @@
 // store.
 #include "render_lines_encoded.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -47,77 +48,252 @@ char* put_line_start(char* out, std::uint32_t address, const unsigned char* line
   return out + 3 * 16 + 2;
 }
 
-// Per byte value: whether it may begin a character of more than one byte,
-// and what it shows alone. Made from the column rules by the compiler.
-struct LoneBytes {
-  bool may_begin[256];
-  char shown[256];
-  constexpr explicit LoneBytes(Encoding encoding) : may_begin(), shown() {
+// ---- Eight bytes at a time ---------------------------------------------------------
+
+// Byte i of the eight at `p` in bits 8i to 8i + 7, whatever the host's byte
+// order.
+std::uint64_t word_at(const unsigned char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+void put_word(char* p, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(p, &word, sizeof word);
+}
+
+constexpr std::uint64_t every_byte(unsigned char value) {
+  return 0x0101010101010101ull * value;
+}
+
+constexpr std::uint64_t high_bits = every_byte(0x80);
+
+// The flags of eight bytes (bit 7 of each byte, nothing else) as bits 0 to 7.
+std::uint32_t gather_flags(std::uint64_t flags) {
+  return static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Bit 7 set in each byte from 20h to 7Eh: those that show as themselves.
+// The low seven bits of a byte plus at most 60h stay within the byte.
+std::uint64_t display_flags(std::uint64_t word) {
+  const std::uint64_t low = word & ~high_bits;
+  return ~word & (low + every_byte(0x60)) & ~(low + every_byte(0x01)) & high_bits;
+}
+
+// Eight bytes as they show alone (lone_byte): the display bytes as
+// themselves, every other byte ".".
+std::uint64_t lone_word(std::uint64_t word) {
+  const std::uint64_t hidden = ((~display_flags(word) & high_bits) >> 7) * 0xFF;
+  return (word & ~hidden) | (every_byte('.') & hidden);
+}
+
+// Bit 7 set in each byte from A1h to FEh.
+std::uint64_t euc_byte_flags(std::uint64_t word) {
+  const std::uint64_t low = word & ~high_bits;
+  return word & (low + every_byte(0x5F)) & ~(low + every_byte(0x01)) & high_bits;
+}
+
+// Bit 7 set in each byte that is 0.
+std::uint64_t zero_byte_flags(std::uint64_t word) {
+  return ~(((word & ~high_bits) + every_byte(0x7F)) | word) & high_bits;
+}
+
+// ---- Where characters may begin ----------------------------------------------------
+
+// Bit p set when a character of more than one byte may begin at byte p (0
+// to 15): a byte that can begin one followed by a byte that can continue
+// it. Every position where the rules find one is among them; the rules
+// decide at each.
+template <Encoding encoding>
+std::uint32_t possible_starts(std::uint64_t low_word, std::uint64_t high_word,
+                              unsigned char byte_16) {
+  auto bits_of = [](std::uint64_t low_flags, std::uint64_t high_flags) {
+    return gather_flags(low_flags) | gather_flags(high_flags) << 8;
+  };
+  if constexpr (encoding == Encoding::utf8) {
+    // C0h to FFh may begin a sequence, 80h to BFh continue one.
+    const std::uint32_t leads =
+        bits_of(low_word & (low_word << 1) & high_bits, high_word & (high_word << 1) & high_bits);
+    const std::uint32_t continuations = bits_of(low_word & ~(low_word << 1) & high_bits,
+                                                high_word & ~(high_word << 1) & high_bits) |
+                                        static_cast<std::uint32_t>(is_utf8_continuation(byte_16))
+                                            << 16;
+    return leads & (continuations >> 1);
+  } else {
+    // A1h to FEh, 8Eh and 8Fh may begin a character, A1h to FEh continue one.
+    const std::uint32_t euc_bytes = bits_of(euc_byte_flags(low_word), euc_byte_flags(high_word)) |
+                                    static_cast<std::uint32_t>(is_euc_byte(byte_16)) << 16;
+    const std::uint64_t not_8e_8f = ~every_byte(0x01);
+    const std::uint32_t single_shifts =
+        bits_of(zero_byte_flags((low_word ^ every_byte(0x8E)) & not_8e_8f),
+                zero_byte_flags((high_word ^ every_byte(0x8E)) & not_8e_8f));
+    return ((euc_bytes & 0xFFFF) | single_shifts) & (euc_bytes >> 1);
+  }
+}
+
+// ---- Characters by table ---------------------------------------------------------------
+
+// Per first byte of a UTF-8 sequence: its length and the range of its
+// second byte, from utf8_length and utf8_second_fits. A byte that begins
+// no sequence gets an empty range.
+struct Utf8Leads {
+  unsigned char length[256];
+  unsigned char second_low[256];
+  unsigned char second_span[256];  // the second byte less second_low is at most this
+  constexpr Utf8Leads() : length(), second_low(), second_span() {
     for (int v = 0; v < 256; ++v) {
-      const auto c = static_cast<unsigned char>(v);
-      may_begin[v] = encoding == Encoding::utf8 ? utf8_length(c) > 1
-                                                : is_euc_byte(c) || c == 0x8E || c == 0x8F;
-      const EncodedCharacter alone = lone_byte(c);
-      shown[v] = alone.form != 0 ? static_cast<char>(alone.form) : '.';
+      const auto lead = static_cast<unsigned char>(v);
+      length[v] = static_cast<unsigned char>(utf8_length(lead));
+      int low = 256, high = -1;
+      for (int second = 0; second < 256; ++second) {
+        if (length[v] > 1 && utf8_second_fits(lead, static_cast<unsigned char>(second))) {
+          if (low == 256) low = second;
+          high = second;
+        }
+      }
+      second_low[v] = static_cast<unsigned char>(low == 256 ? 0xFF : low);
+      second_span[v] = static_cast<unsigned char>(low == 256 ? 0 : high - low);
     }
   }
 };
-inline constexpr LoneBytes utf8_lone_bytes(Encoding::utf8);
-inline constexpr LoneBytes euc_jp_lone_bytes(Encoding::euc_jp);
+inline constexpr Utf8Leads utf8_leads;
 
-// A character of two to four bytes as one store of four: its form and
-// spaces, or dots. What it writes behind the character's positions, the
-// next position or the line end overwrites.
-void put_character(char* out, EncodedCharacter character) {
-  char text[4] = {'.', '.', '.', '.'};
-  if (character.form >= 0x100) {
-    text[0] = static_cast<char>(character.form >> 8);
-    text[1] = static_cast<char>(character.form);
-    text[2] = text[3] = ' ';
-  } else if (character.form != 0) {
-    text[0] = static_cast<char>(character.form);
-    text[1] = text[2] = text[3] = ' ';
+// Per byte value: whether it is a display byte, a lead byte, a trail byte;
+// the JIS X 0208 conversion of EUC-JP by halves: the first Shift-JIS byte
+// depends on the first EUC-JP byte alone, the second on the second and on
+// whether the first is odd.
+enum FormByte : unsigned char { form_display = 1, form_lead = 2, form_trail = 4 };
+struct FormTables {
+  unsigned char classes[256];
+  unsigned char euc_first[256];
+  unsigned char euc_second[2][256];
+  constexpr FormTables() : classes(), euc_first(), euc_second() {
+    for (int v = 0; v < 256; ++v) {
+      const auto c = static_cast<unsigned char>(v);
+      classes[v] = static_cast<unsigned char>((is_display_byte(c) ? form_display : 0) |
+                                              (is_lead_byte(c) ? form_lead : 0) |
+                                              (is_trail_byte(c) ? form_trail : 0));
+      if (!is_euc_byte(c)) continue;
+      const auto j = static_cast<unsigned char>(c - 0x80);
+      euc_first[v] = jis_to_shift_jis(j, 0x21).first;
+      euc_second[0][v] = jis_to_shift_jis(0x22, j).second;
+      euc_second[1][v] = jis_to_shift_jis(0x21, j).second;
+    }
   }
-  std::memcpy(out, text, 4);
+};
+inline constexpr FormTables form_tables;
+
+// counted_form() without a branch on the form.
+unsigned counted_form_by_table(unsigned form) {
+  const unsigned first = form >> 8 & 0xFF, second = form & 0xFF;
+  const bool pair_counts = (form_tables.classes[first] & form_lead) != 0 &&
+                           (form_tables.classes[second] & form_trail) != 0;
+  const bool byte_counts = (form_tables.classes[second] & form_display) != 0;
+  return (first != 0 ? pair_counts : byte_counts) ? form : 0;
 }
 
-// The column of one whole line: a position per byte, so a character that
-// begins at byte p writes at p. Returns the positions written, 16 to 19;
-// those past 16 are the carry of the next line.
+// The same character as euc_jp_character(), the JIS X 0208 conversion by
+// table.
+EncodedCharacter euc_jp_character_by_table(const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char c = bytes[0];
+  if (!is_euc_byte(c) || !is_euc_byte(bytes[1])) return euc_jp_character(bytes, no_gaiji);
+  const unsigned form = static_cast<unsigned>(form_tables.euc_first[c]) << 8 |
+                        form_tables.euc_second[c & 1][bytes[1]];
+  return {2, no_gaiji && is_euc_user_defined_row(c) ? 0 : form};
+}
+
+// The same character as utf8_character(), the well-formed sequences told
+// apart by table and without a branch but on the outcome.
+EncodedCharacter utf8_character_by_table(const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char lead = bytes[0];
+  const unsigned length = utf8_leads.length[lead];
+  const bool second_fits = static_cast<unsigned char>(bytes[1] - utf8_leads.second_low[lead]) <=
+                           utf8_leads.second_span[lead];
+  const bool third_fits = length < 3 || is_utf8_continuation(bytes[2]);
+  const bool fourth_fits = length < 4 || is_utf8_continuation(bytes[3]);
+  if (!(second_fits & third_fits & fourth_fits)) return lone_byte(lead);
+  const unsigned two_bytes = (lead & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+  const unsigned three_bytes = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+  // Above U+FFFF CP932 has nothing; the index stays in the table.
+  const unsigned code_point = length == 2 ? two_bytes : length == 3 ? three_bytes : 0x80;
+  unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
+  if (length == 4 || (no_gaiji && is_private_use(code_point))) form = 0;
+  return {static_cast<int>(length), form};
+}
+
+// ---- The column ----------------------------------------------------------------------
+
+// Four bytes in the order they stand in memory, byte i in bits 8i to 8i + 7.
+std::uint32_t quad_at(const char* p) {
+  std::uint32_t quad;
+  std::memcpy(&quad, p, sizeof quad);
+  if constexpr (std::endian::native == std::endian::big) quad = __builtin_bswap32(quad);
+  return quad;
+}
+
+void put_quad(char* p, std::uint32_t quad) {
+  if constexpr (std::endian::native == std::endian::big) quad = __builtin_bswap32(quad);
+  std::memcpy(p, &quad, sizeof quad);
+}
+
+// A character of two to four bytes over the positions `out` to `out` + 3:
+// its form and spaces, or dots; the positions behind it keep `shown`, what
+// they show alone, so that it is one store of four bytes. Selects rather
+// than branches: in text the kind of form changes from one character to
+// the next.
+void put_character(char* out, EncodedCharacter character, const char* shown) {
+  static constexpr std::uint32_t own_bytes[5] = {0, 0, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  const unsigned form = character.form;
+  const std::uint32_t pair = (form >> 8) | (form & 0xFF) << 8 | 0x20200000u;
+  const std::uint32_t single = form | 0x20202000u;
+  std::uint32_t text = form >= 0x100 ? pair : single;
+  text = form != 0 ? text : 0x2E2E2E2Eu;
+  const std::uint32_t own = own_bytes[character.length];
+  put_quad(out, (text & own) | (quad_at(shown) & ~own));
+}
+
+// The column of one whole line; a character that begins at byte p fills
+// positions from p on, one per byte. Returns the positions, 16 to 19: those
+// past 16 are the carry of the next line. First every byte as it shows
+// alone, then the characters over them.
 template <Encoding encoding>
 int put_column(char* out, const unsigned char* line, int carry, bool no_gaiji) {
-  const LoneBytes& lone = encoding == Encoding::utf8 ? utf8_lone_bytes : euc_jp_lone_bytes;
-  int p = 0;
-  for (; p < carry; ++p) out[p] = ' ';
-  while (p < 16) {
-    const unsigned char c = line[p];
-    if (!lone.may_begin[c]) {
-      out[p++] = lone.shown[c];
-      continue;
-    }
+  const std::uint64_t low_word = word_at(line);
+  const std::uint64_t high_word = word_at(line + 8);
+  // The carried bytes show spaces and begin nothing.
+  const std::uint64_t carried = (std::uint64_t{1} << (8 * carry)) - 1;
+  char shown[24];
+  put_word(shown, (lone_word(low_word) & ~carried) | (every_byte(' ') & carried));
+  put_word(shown + 8, lone_word(high_word));
+  put_word(shown + 16, every_byte(' '));
+  std::memcpy(out, shown, 16);
+
+  std::uint32_t starts = possible_starts<encoding>(low_word, high_word, line[16]) & (~0u << carry);
+  int positions = 16;
+  while (starts != 0) {
+    const int p = std::countr_zero(starts);
     const EncodedCharacter character = encoding == Encoding::utf8
-                                           ? utf8_character(line + p, no_gaiji)
-                                           : euc_jp_character(line + p, no_gaiji);
+                                           ? utf8_character_by_table(line + p, no_gaiji)
+                                           : euc_jp_character_by_table(line + p, no_gaiji);
     if (character.length == 1) {
-      out[p++] = '.';
+      starts &= starts - 1;
       continue;
     }
-    put_character(out + p, character);
-    p += character.length;
+    put_character(out + p, character, shown + p);
+    positions = p + character.length;
+    starts &= ~0u << positions;
   }
-  return p;
+  return positions > 16 ? positions : 16;
 }
 
 // Under /A no character forms: every byte shows alone.
-int put_lone_column(char* out, const unsigned char* line, int carry) {
-  int p = 0;
-  for (; p < carry; ++p) out[p] = ' ';
-  for (; p < 16; ++p) out[p] = utf8_lone_bytes.shown[line[p]];
+int put_lone_column(char* out, const unsigned char* line, int carry, bool) {
+  const std::uint64_t carried = (std::uint64_t{1} << (8 * carry)) - 1;
+  put_word(out, (lone_word(word_at(line)) & ~carried) | (every_byte(' ') & carried));
+  put_word(out + 8, lone_word(word_at(line + 8)));
   return 16;
-}
-
-int put_any_lone_column(char* out, const unsigned char* line, int carry, bool) {
-  return put_lone_column(out, line, carry);
 }
 
 template <typename Writer>
@@ -147,7 +323,7 @@ int render_lines_encoded(char* output, std::int32_t address, const unsigned char
   const EncodedRules rules = current_encoded_rules();
   const auto first = static_cast<std::uint32_t>(address);
   if (rules.ascii_only)
-    return render_chunk(output, first, data, carry, count, put_any_lone_column, false);
+    return render_chunk(output, first, data, carry, count, put_lone_column, false);
   if (rules.encoding == Encoding::utf8)
     return render_chunk(output, first, data, carry, count, put_column<Encoding::utf8>,
                         rules.no_gaiji);
