@@ -464,4 +464,93 @@ TEST(Entry, ThousandsOfArguments) {
   EXPECT_EQ(run_entry(files), 0);
 }
 
+// ---- --encoding ----------------------------------------------------------------
+
+std::string bad_encoding(const std::string& argument) {
+  return sjis("文字コードの指定が違います。[") + argument + sjis("]\n");
+}
+
+const char* const jis_with_encoding = "/J と --encoding が同時に指定されています。\n";
+
+struct EncodingCase {
+  std::vector<std::string> args;
+  int exit_code;
+  std::string message;
+  Encoding encoding = Encoding::shift_jis;  // when the run goes on
+  std::string flags = "";
+};
+
+EncodingCase encoding_accepted(std::vector<std::string> args, Encoding encoding,
+                               std::string flags = "") {
+  return {std::move(args), 0, "", encoding, std::move(flags)};
+}
+
+std::vector<EncodingCase> encoding_cases() {
+  const Encoding sjis_ = Encoding::shift_jis, euc = Encoding::euc_jp, utf8 = Encoding::utf8;
+  return {
+      // Every name, in any ASCII case; the last one wins.
+      encoding_accepted({"--encoding=shift_jis"}, sjis_),
+      encoding_accepted({"--encoding=SJIS"}, sjis_),
+      encoding_accepted({"--encoding=Cp932"}, sjis_),
+      encoding_accepted({"--encoding=euc-jp"}, euc),
+      encoding_accepted({"--encoding=EUCJP"}, euc),
+      encoding_accepted({"--encoding=UTF-8"}, utf8),
+      encoding_accepted({"--encoding=utf8"}, utf8),
+      encoding_accepted({"data.bin", "--encoding=utf-8", "/H"}, utf8, "H"),
+      encoding_accepted({"--encoding=utf-8", "--encoding=euc-jp"}, euc),
+      encoding_accepted({"--encoding=utf-8", "--encoding=sjis"}, sjis_),
+      encoding_accepted({"/A", "/G", "/N", "--encoding=euc-jp"}, euc, "NGA"),
+      // Only the lower-case prefix names an encoding; with one dash or a
+      // slash the argument is /E.
+      encoding_accepted({"-encoding=utf-8"}, sjis_),
+      encoding_accepted({"/encoding=utf-8"}, sjis_),
+      // Names it does not know, the empty one included.
+      {{"--encoding="}, 5, bad_encoding("--encoding=")},
+      {{"--encoding=latin1"}, 5, bad_encoding("--encoding=latin1")},
+      {{"--encoding=utf-16"}, 5, bad_encoding("--encoding=utf-16")},
+      {{"--encoding=utf-8 "}, 5, bad_encoding("--encoding=utf-8 ")},
+      {{"--encoding=utf_8"}, 5, bad_encoding("--encoding=utf_8")},
+      {{"--encoding=\xD5\xB3\xA8\xB6"}, 5, bad_encoding("--encoding=\xD5\xB3\xA8\xB6")},
+      {{"--encoding=%s%n"}, 5, bad_encoding("--encoding=%s%n")},
+      // Every other argument that begins with "--" is an unknown option.
+      {{"--encoding"}, 5, bad_option("--encoding")},
+      {{"--encodingX"}, 5, bad_option("--encodingX")},
+      {{"--ENCODING=utf-8"}, 5, bad_option("--ENCODING=utf-8")},
+      {{"--Encoding=utf-8"}, 5, bad_option("--Encoding=utf-8")},
+      {{"--foo"}, 5, bad_option("--foo")},
+      // Errors are found in command-line order.
+      {{"--encoding=x", "/X"}, 5, bad_encoding("--encoding=x")},
+      {{"/X", "--encoding=x"}, 5, bad_option("/X")},
+      {{"/L0", "--encoding=x"}, 4, sjis(bad_size)},
+      {{"--encoding=x", "/L0"}, 5, bad_encoding("--encoding=x")},
+      {{"--encoding=utf-8", "/?"}, 6, ""},
+      // /J goes with Shift-JIS alone, found at whichever comes second; the
+      // name is checked first, and at /J the check for /A comes first.
+      {{"/J", "--encoding=utf-8"}, 5, sjis(jis_with_encoding)},
+      {{"--encoding=euc-jp", "/J"}, 5, sjis(jis_with_encoding)},
+      {{"/J", "--encoding=bogus"}, 5, bad_encoding("--encoding=bogus")},
+      {{"/A", "--encoding=utf-8", "/J"}, 5, sjis(ascii_with_jis)},
+      {{"--encoding=utf-8", "/A", "/J"}, 5, sjis(ascii_with_jis)},
+      {{"--encoding=utf-8", "/J", "/A"}, 5, sjis(jis_with_encoding)},
+      encoding_accepted({"/J", "--encoding=cp932"}, sjis_, "J"),
+      encoding_accepted({"--encoding=utf-8", "--encoding=sjis", "/J"}, sjis_, "J"),
+      encoding_accepted({"--encoding=utf-8", "/A"}, utf8, "A"),
+  };
+}
+
+TEST(ReadOptions, Encodings) {
+  for (const auto& row : encoding_cases()) {
+    reset_fake();
+    Arguments args(row.args);
+    SCOPED_TRACE(describe(row.args));
+    EXPECT_EQ(
+        run_guarded([&] { EXPECT_EQ(read_options(args.count(), args.data()), row.exit_code); }),
+        -1);
+    EXPECT_EQ(fake().stderr_text, row.message);
+    if (row.exit_code != 0) continue;
+    EXPECT_EQ(opt_encoding, row.encoding);
+    EXPECT_EQ(flags_set(), row.flags);
+  }
+}
+
 }  // namespace

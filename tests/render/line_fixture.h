@@ -22,6 +22,7 @@ struct Options {
   bool no_gaiji = false;
   bool ascii_only = false;
   bool guides = false;
+  Encoding encoding = Encoding::shift_jis;
 };
 
 inline void apply(const Options& o) {
@@ -30,6 +31,7 @@ inline void apply(const Options& o) {
   opt_no_gaiji = o.no_gaiji;
   opt_ascii_only = o.ascii_only;
   opt_guides = o.guides;
+  opt_encoding = o.encoding;
 }
 
 inline std::string describe(const Options& o) {
@@ -39,6 +41,8 @@ inline std::string describe(const Options& o) {
   if (o.no_gaiji) s += "/G";
   if (o.ascii_only) s += "/A";
   if (o.guides) s += "/H";
+  if (o.encoding == Encoding::euc_jp) s += " --encoding=euc-jp";
+  if (o.encoding == Encoding::utf8) s += " --encoding=utf-8";
   return s.empty() ? "(none)" : s;
 }
 
