@@ -62,9 +62,10 @@ void advance(RangeDump& dump, std::size_t lines) {
 // 00h, as past the end of the input. A single look-ahead byte is always the
 // first byte of a line of the range, so only the longer look-ahead of
 // EUC-JP and UTF-8 can reach past it.
-void hold_range_end(const RangeDump& dump, unsigned char* slots, std::int32_t address) {
+// Addresses past 7FFFFFFFh do not wrap here.
+void hold_range_end(const RangeDump& dump, unsigned char* slots, std::int64_t address) {
   for (std::size_t j = 0; j < dump.look_ahead; ++j) {
-    if (std::int64_t{address} + static_cast<std::int64_t>(j) > dump.file_end) slots[j] = 0;
+    if (address + static_cast<std::int64_t>(j) > dump.file_end) slots[j] = 0;
   }
 }
 
@@ -107,11 +108,17 @@ bool dump_chunk(RangeDump& dump, std::size_t lines) {
   std::size_t wanted = lines * 16;
   std::size_t got =
       dump.held < dump.look_ahead ? 0 : read_bytes(dump, data + dump.look_ahead, wanted);
-  if (got < wanted) {
+  // The read ends with the look-ahead bytes behind the chunk, of which all
+  // but the first may lie past the range and past the end of the file.
+  const std::int64_t read_from = std::int64_t{dump.line_address} + dump.look_ahead;
+  const auto needed = static_cast<std::size_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(wanted), std::int64_t{dump.file_end} + 1 - read_from));
+  if (got < needed) {
     close_after_short_chunk(dump, dump.held + got - 1);
     return false;
   }
-  hold_range_end(dump, data + wanted, add32(dump.line_address, static_cast<std::int32_t>(wanted)));
+  hold_range_end(dump, data + wanted,
+                 std::int64_t{dump.line_address} + static_cast<std::int64_t>(wanted));
   dump.carry = render_lines(dump.buffers.output, dump.line_address, data, dump.carry,
                             static_cast<unsigned>(lines));
   advance(dump, lines);
@@ -146,7 +153,7 @@ bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::
     return false;
   }
   dump.held = std::min(got - 16, dump.look_ahead);
-  hold_range_end(dump, data + 16, add32(dump.line_address, 16));
+  hold_range_end(dump, data + 16, std::int64_t{dump.line_address} + 16);
   dump.carry = render_line(dump.line, dump.line_address, data, 0, first, 15, 1);
   con_write(dump.line);
 

@@ -153,6 +153,19 @@ TEST(Encodings, CharactersCutByTheEndOfTheRange) {
   }
 }
 
+// The end of the file cuts a character: the look-ahead bytes that the last
+// middle line would take lie past it.
+TEST(Encodings, CharactersCutByTheEndOfTheFile) {
+  TempDir dir;
+  for (std::size_t size : {0x20u, 0x21u}) {
+    dir.write("short.txt", (std::string(0x1F, 'a') + "\xE3\x81\x82").substr(0, size));
+    auto run = run_hexorium({"--encoding=utf-8", "short.txt"}, Stdin::none(), dir.path());
+    ASSERT_EQ(run.exit_code, 0) << size;
+    EXPECT_EQ(hex_of(column_at(run.out, 0x10)), hex_of(std::string(15, 'a') + ".")) << size;
+    EXPECT_EQ(column_at(run.out, 0x20), size == 0x21 ? "." : "(none)") << size;
+  }
+}
+
 TEST(Encodings, StandardInput) {
   // Across the end of the first chunk, and cut by the end of the input.
   const std::string data = filler_with(chunk_bytes + 40, {{chunk_bytes - 1, a_utf8}}) + "\xE3\x81";

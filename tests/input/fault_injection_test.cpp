@@ -214,15 +214,21 @@ const FileRange file_ranges[] = {{0, 16 * 40 + 8}, {0x13, 0x1B7}, {0x25, 0x2A}, 
 struct Options {
   const char* name;
   int guides, pc98, jis, no_gaiji;
+  Encoding encoding = Encoding::shift_jis;
 };
-const Options option_sets[] = {
-    {"", 0, 0, 0, 0}, {"/H", 1, 0, 0, 0}, {"/N /J", 0, 1, 1, 0}, {"/H /N /G", 1, 1, 0, 1}};
+const Options option_sets[] = {{"", 0, 0, 0, 0},
+                               {"/H", 1, 0, 0, 0},
+                               {"/N /J", 0, 1, 1, 0},
+                               {"/H /N /G", 1, 1, 0, 1},
+                               {"--encoding=utf-8", 0, 0, 0, 0, Encoding::utf8},
+                               {"/H --encoding=euc-jp", 1, 0, 0, 0, Encoding::euc_jp}};
 
 void apply(const Options& o) {
   opt_guides = o.guides;
   opt_pc98 = o.pc98;
   opt_jis = o.jis;
   opt_no_gaiji = o.no_gaiji;
+  opt_encoding = o.encoding;
 }
 
 // ---- File reads ------------------------------------------------------------------
