@@ -254,6 +254,34 @@ void put_character(char* out, EncodedCharacter character, const char* shown) {
   put_quad(out, (text & own) | (quad_at(shown) & ~own));
 }
 
+// The characters that make up most Japanese text, written in exactly their
+// positions where one begins at `bytes` (which possible_starts() found):
+// in EUC-JP a JIS X 0208 character, whose converted bytes fill its two
+// positions; in UTF-8 a 3-byte sequence with no narrower second byte (after
+// any lead but E0h and EDh). Returns its length, or 0 for any other.
+template <Encoding encoding>
+int put_common_character(char* out, const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char lead = bytes[0];
+  if constexpr (encoding == Encoding::euc_jp) {
+    // The second byte is A1h to FEh, as every candidate's is.
+    if (lead < 0xA1 || (no_gaiji && is_euc_user_defined_row(lead))) return 0;
+    out[0] = static_cast<char>(form_tables.euc_first[lead]);
+    out[1] = static_cast<char>(form_tables.euc_second[lead & 1][bytes[1]]);
+    return 2;
+  } else {
+    // The second byte continues, as every candidate's does.
+    if (lead < 0xE1 || lead > 0xEF || lead == 0xED || !is_utf8_continuation(bytes[2])) return 0;
+    const unsigned code_point = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+    unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
+    if (no_gaiji && is_private_use(code_point)) form = 0;
+    const bool pair = form >= 0x100, none = form == 0;
+    out[0] = none ? '.' : static_cast<char>(pair ? form >> 8 : form);
+    out[1] = none ? '.' : pair ? static_cast<char>(form) : ' ';
+    out[2] = none ? '.' : ' ';
+    return 3;
+  }
+}
+
 // The column of one whole line; a character that begins at byte p fills
 // positions from p on, one per byte. Returns the positions, 16 to 19: those
 // past 16 are the carry of the next line. First every byte as it shows
@@ -274,6 +302,11 @@ int put_column(char* out, const unsigned char* line, int carry, bool no_gaiji) {
   int positions = 16;
   while (starts != 0) {
     const int p = std::countr_zero(starts);
+    if (const int length = put_common_character<encoding>(out + p, line + p, no_gaiji)) {
+      positions = p + length;
+      starts &= ~0u << positions;
+      continue;
+    }
     const EncodedCharacter character = encoding == Encoding::utf8
                                            ? utf8_character_by_table(line + p, no_gaiji)
                                            : euc_jp_character_by_table(line + p, no_gaiji);
