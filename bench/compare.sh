@@ -12,7 +12,8 @@
 # the start of a one-line dump against xxd's, the peak resident size, and
 # the instructions per input byte of each build under callgrind, the one
 # figure that does not move with the load of a shared machine (callgrind
-# knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there).
+# knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there); and
+# --encoding=utf-8 and euc-jp on random bytes and on the Japanese text.
 #
 # Prints the table and writes docs/PERFORMANCE.md and docs/performance.png.
 # --quick uses 8 MiB and fewer runs, for a look without waiting; --binary
@@ -103,6 +104,26 @@ if [ ! -f "$text" ] || [ "$(stat -c %s "$text")" -ne "$bytes" ]; then
     for _ in $(seq $((bytes / block_bytes))); do cat "$work/block.txt"; done
     head -c $((bytes % block_bytes)) "$work/block.txt"
   } | write_file "$text"
+fi
+
+# The same Japanese text in UTF-8 and in EUC-JP (which lacks the full-width
+# hyphen-minus of the Shift-JIS text, dropped), for --encoding.
+utf8_text=$work/utf8-${size_mib}m.txt
+euc_text=$work/eucjp-${size_mib}m.txt
+repeat_to_size() {  # block output: the block over and over, $bytes in all
+  local block_bytes
+  block_bytes=$(stat -c %s "$1")
+  {
+    for _ in $(seq $((bytes / block_bytes))); do cat "$1"; done
+    head -c $((bytes % block_bytes)) "$1"
+  } | write_file "$2"
+}
+if [ ! -f "$utf8_text" ] || [ "$(stat -c %s "$utf8_text")" -ne "$bytes" ] ||
+  [ ! -f "$euc_text" ] || [ "$(stat -c %s "$euc_text")" -ne "$bytes" ]; then
+  head -c 1000000 "$text" | iconv -c -f CP932 -t UTF-8 >"$work/block-utf8.txt"
+  iconv -c -f UTF-8 -t EUC-JP "$work/block-utf8.txt" >"$work/block-eucjp.txt"
+  repeat_to_size "$work/block-utf8.txt" "$utf8_text"
+  repeat_to_size "$work/block-eucjp.txt" "$euc_text"
 fi
 
 # Files as large as hexorium's output, for the pipe's own limit.
@@ -258,6 +279,29 @@ for o in "${combinations[@]}"; do
     "$(mbps "$options_csv" "$o sjis")" >>"$options_tsv"
 done
 
+# ---- EUC-JP and UTF-8, to /dev/null ---------------------------------------------
+
+encodings_csv=$results/encodings.csv
+encoding_args=()
+for e in utf-8 euc-jp; do
+  japanese=$utf8_text
+  [ "$e" = euc-jp ] && japanese=$euc_text
+  for o in "" /G /A /H; do
+    encoding_args+=(-n "$e$o random" "$binary --encoding=$e $o $random >/dev/null 2>&1")
+    encoding_args+=(-n "$e$o text" "$binary --encoding=$e $o $japanese >/dev/null 2>&1")
+  done
+done
+hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$encodings_csv" \
+  "${encoding_args[@]}" >&2
+encodings_tsv=$results/encodings.tsv
+printf 'encoding\toptions\trandom MB/s\tJapanese text MB/s\n' >"$encodings_tsv"
+for e in utf-8 euc-jp; do
+  for o in "" /G /A /H; do
+    printf '%s\t%s\t%s\t%s\n' "$e" "${o:--}" "$(mbps "$encodings_csv" "$e$o random")" \
+      "$(mbps "$encodings_csv" "$e$o text")" >>"$encodings_tsv"
+  done
+done
+
 # ---- Standard input ---------------------------------------------------------------
 
 stdin_csv=$results/stdin.csv
@@ -355,6 +399,11 @@ targets=$results/targets.md
     l=$(awk -F'\t' -v d=$data '$1 == d { print $5 }' "$stdin_tsv")
     echo "| standard input from a pipe, $data: as fast as the named file ($n MB/s) within the pipe's limit ($l MB/s) | $p MB/s | $(met 'a >= 0.9 * b' "$p" "$(awk -v a="$n" -v b="$l" 'BEGIN { print (a < b ? a : b) }')") |"
   done
+  for e in utf-8 euc-jp; do
+    r=$(awk -F'\t' -v e=$e '$1 == e && $2 == "-" { print $3 }' "$encodings_tsv")
+    t=$(awk -F'\t' -v e=$e '$1 == e && $2 == "-" { print $4 }' "$encodings_tsv")
+    echo "| --encoding=$e, random and Japanese text: at least 300 MB/s | $r MB/s; $t MB/s | $(met 'a >= 300 && b >= 300' "$r" "$t") |"
+  done
 } >"$targets"
 
 # ---- Chart: input MB/s by program, to /dev/null and through | cat -------------------
@@ -444,6 +493,15 @@ ratio() {  # data peer column
   echo "| options | random MB/s | Shift-JIS MB/s |"
   echo "|---|---:|---:|"
   awk -F'\t' 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, $3 }' "$options_tsv"
+  echo
+  echo "## EUC-JP and UTF-8, to /dev/null"
+  echo
+  echo "\`--encoding=utf-8\` and \`--encoding=euc-jp\` on the random bytes and on the Japanese"
+  echo "text of the Shift-JIS data converted to each encoding."
+  echo
+  echo "| encoding | options | random MB/s | Japanese text MB/s |"
+  echo "|---|---|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }' "$encodings_tsv"
   echo
   echo "## Standard input, to /dev/null"
   echo

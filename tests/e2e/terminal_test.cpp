@@ -247,4 +247,61 @@ TEST_F(OnTmux, DumpShowsKanjiWithTheColumnsAligned) {
   EXPECT_EQ(run.out, dump);
 }
 
+// Japanese text in UTF-8 and in EUC-JP reads on the terminal as the same
+// text, each byte one cell (as many cells as the pipe's line has bytes),
+// with the characters that cross a line end whole on their first line: the
+// column's characters, spaces left out, are the text's.
+void expect_same_japanese_text(const std::vector<std::string>& screen, const std::string& piped) {
+  const std::string text = "吾輩は猫である。名前はまだ無い。ﾃﾞｰﾀﾍﾞｰｽを読む。ABC";
+  auto is_dump_line = [](const std::string& line) {
+    return line.size() >= 62 && line.compare(8, 2, ": ") == 0 &&
+           line.find_first_not_of("0123456789ABCDEF") == 8;
+  };
+  std::vector<std::string> piped_lines;
+  for (std::size_t at = 0, end; (end = piped.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    if (is_dump_line(piped.substr(at, end - at))) piped_lines.push_back(piped.substr(at, end - at));
+  }
+  std::string read;
+  std::size_t lines = 0;
+  for (const std::string& line : screen) {
+    if (!is_dump_line(line)) continue;
+    ASSERT_LT(lines, piped_lines.size()) << line;
+    EXPECT_EQ(cells(line.substr(0, 60)), 60) << line;
+    EXPECT_EQ(cells(line), static_cast<int>(piped_lines[lines].size())) << line;
+    ++lines;
+    for (char c : line.substr(60))
+      if (c != ' ') read += c;
+  }
+  EXPECT_EQ(lines, piped_lines.size());
+  EXPECT_EQ(read, text + ".");
+}
+
+TEST_F(OnTmux, Utf8TextReadsAsJapanese) {
+  TempDir dir;
+  const std::string text = "吾輩は猫である。名前はまだ無い。ﾃﾞｰﾀﾍﾞｰｽを読む。ABC\n";
+  dir.write("utf8.txt", text);
+  int exit_code = -1;
+  expect_same_japanese_text(
+      screen_of({"--encoding=utf-8", "utf8.txt"}, dir.path(), &exit_code),
+      run_hexorium({"--encoding=utf-8", "utf8.txt"}, Stdin::none(), dir.path()).out);
+  EXPECT_EQ(exit_code, 0);
+}
+
+TEST_F(OnTmux, EucJpTextReadsAsJapanese) {
+  TempDir dir;
+  // The same text in EUC-JP: kanji and hiragana two bytes each, half-width
+  // katakana 8Eh and its byte.
+  const std::string text = bytes(
+      {0xB8, 0xE3, 0xC7, 0xDA, 0xA4, 0xCF, 0xC7, 0xAD, 0xA4, 0xC7, 0xA4, 0xA2, 0xA4, 0xEB, 0xA1,
+       0xA3, 0xCC, 0xBE, 0xC1, 0xB0, 0xA4, 0xCF, 0xA4, 0xDE, 0xA4, 0xC0, 0xCC, 0xB5, 0xA4, 0xA4,
+       0xA1, 0xA3, 0x8E, 0xC3, 0x8E, 0xDE, 0x8E, 0xB0, 0x8E, 0xC0, 0x8E, 0xCD, 0x8E, 0xDE, 0x8E,
+       0xB0, 0x8E, 0xBD, 0xA4, 0xF2, 0xC6, 0xC9, 0xA4, 0xE0, 0xA1, 0xA3, 0x41, 0x42, 0x43, 0x0A});
+  dir.write("euc.txt", text);
+  int exit_code = -1;
+  expect_same_japanese_text(
+      screen_of({"--encoding=euc-jp", "euc.txt"}, dir.path(), &exit_code),
+      run_hexorium({"--encoding=euc-jp", "euc.txt"}, Stdin::none(), dir.path()).out);
+  EXPECT_EQ(exit_code, 0);
+}
+
 }  // namespace
