@@ -50,18 +50,34 @@ char* put_line_start(char* out, std::uint32_t address, const unsigned char* line
 
 // ---- Eight bytes at a time ---------------------------------------------------------
 
-// Byte i of the eight at `p` in bits 8i to 8i + 7, whatever the host's byte
-// order.
-std::uint64_t word_at(const unsigned char* p) {
-  std::uint64_t word;
+// Byte i of the bytes at `p` in bits 8i to 8i + 7 of an unsigned integer
+// as wide as they are, whatever the host's byte order.
+template <typename Word>
+Word in_lane_order(Word word) {
+  if constexpr (std::endian::native == std::endian::little) return word;
+  if constexpr (sizeof word == 8) return __builtin_bswap64(word);
+  return __builtin_bswap32(word);
+}
+
+template <typename Word>
+Word lanes_at(const void* p) {
+  Word word;
   std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
+  return in_lane_order(word);
+}
+
+template <typename Word>
+void put_lanes(void* p, Word word) {
+  word = in_lane_order(word);
+  std::memcpy(p, &word, sizeof word);
+}
+
+std::uint64_t word_at(const unsigned char* p) {
+  return lanes_at<std::uint64_t>(p);
 }
 
 void put_word(char* p, std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(p, &word, sizeof word);
+  put_lanes(p, word);
 }
 
 constexpr std::uint64_t every_byte(unsigned char value) {
@@ -225,19 +241,6 @@ EncodedCharacter utf8_character_by_table(const unsigned char* bytes, bool no_gai
 
 // ---- The column ----------------------------------------------------------------------
 
-// Four bytes in the order they stand in memory, byte i in bits 8i to 8i + 7.
-std::uint32_t quad_at(const char* p) {
-  std::uint32_t quad;
-  std::memcpy(&quad, p, sizeof quad);
-  if constexpr (std::endian::native == std::endian::big) quad = __builtin_bswap32(quad);
-  return quad;
-}
-
-void put_quad(char* p, std::uint32_t quad) {
-  if constexpr (std::endian::native == std::endian::big) quad = __builtin_bswap32(quad);
-  std::memcpy(p, &quad, sizeof quad);
-}
-
 // A character of two to four bytes over the positions `out` to `out` + 3:
 // its form and spaces, or dots; the positions behind it keep `shown`, what
 // they show alone, so that it is one store of four bytes. Selects rather
@@ -251,7 +254,7 @@ void put_character(char* out, EncodedCharacter character, const char* shown) {
   std::uint32_t text = form >= 0x100 ? pair : single;
   text = form != 0 ? text : 0x2E2E2E2Eu;
   const std::uint32_t own = own_bytes[character.length];
-  put_quad(out, (text & own) | (quad_at(shown) & ~own));
+  put_lanes(out, (text & own) | (lanes_at<std::uint32_t>(shown) & ~own));
 }
 
 // The characters that make up most Japanese text, written in exactly their

@@ -283,15 +283,21 @@ std::string describe(const std::vector<std::string>& args) {
   return text;
 }
 
+// read_options on a fresh fake platform, with its exit code and standard
+// error checked.
+void expect_read_options(const std::vector<std::string>& words, int exit_code,
+                         const std::string& message) {
+  reset_fake();
+  Arguments args(words);
+  EXPECT_EQ(run_guarded([&] { EXPECT_EQ(read_options(args.count(), args.data()), exit_code); }),
+            -1);
+  EXPECT_EQ(fake().stderr_text, message);
+}
+
 TEST(ReadOptions, CommandLines) {
   for (const auto& row : option_cases()) {
-    reset_fake();
-    Arguments args(row.args);
     SCOPED_TRACE(describe(row.args));
-    EXPECT_EQ(
-        run_guarded([&] { EXPECT_EQ(read_options(args.count(), args.data()), row.exit_code); }),
-        -1);
-    EXPECT_EQ(fake().stderr_text, row.message);
+    expect_read_options(row.args, row.exit_code, row.message);
     EXPECT_EQ(fake().stdout_text, row.usage ? expected_usage() : "");
     if (row.exit_code != 0) continue;
     EXPECT_EQ(start_address, row.start);
@@ -540,13 +546,8 @@ std::vector<EncodingCase> encoding_cases() {
 
 TEST(ReadOptions, Encodings) {
   for (const auto& row : encoding_cases()) {
-    reset_fake();
-    Arguments args(row.args);
     SCOPED_TRACE(describe(row.args));
-    EXPECT_EQ(
-        run_guarded([&] { EXPECT_EQ(read_options(args.count(), args.data()), row.exit_code); }),
-        -1);
-    EXPECT_EQ(fake().stderr_text, row.message);
+    expect_read_options(row.args, row.exit_code, row.message);
     if (row.exit_code != 0) continue;
     EXPECT_EQ(opt_encoding, row.encoding);
     EXPECT_EQ(flags_set(), row.flags);

@@ -113,13 +113,6 @@ const ColumnCase column_cases[] = {
 };
 // clang-format on
 
-std::string test_name(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
 // Test names carry the case; without this gtest would print the case's
 // bytes, pointers included, into every listed name.
 void PrintTo(const ColumnCase& c, std::ostream* out) {

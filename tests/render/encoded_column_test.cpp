@@ -198,13 +198,6 @@ const EncodedCase encoded_cases[] = {
 };
 // clang-format on
 
-std::string test_name(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
 void PrintTo(const EncodedCase& c, std::ostream* out) {
   *out << c.name;
 }
@@ -220,10 +213,14 @@ std::vector<unsigned char> encoded_line(const std::string& line, const std::stri
   return data;
 }
 
-class EncodedColumn : public ::testing::TestWithParam<EncodedCase> {
+// A table of cases, each on a fresh fake platform.
+template <typename Case>
+class CaseTable : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override { reset_fake(); }
 };
+
+using EncodedColumn = CaseTable<EncodedCase>;
 
 // Both bulk renderers, and the single-line renderer given the whole line
 // with more lines to follow, draw the same column.
@@ -348,10 +345,7 @@ void PrintTo(const RangeCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class EncodedRange : public ::testing::TestWithParam<RangeCase> {
- protected:
-  void SetUp() override { reset_fake(); }
-};
+using EncodedRange = CaseTable<RangeCase>;
 
 TEST_P(EncodedRange, Column) {
   const RangeCase& c = GetParam();

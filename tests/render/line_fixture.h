@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -93,6 +94,14 @@ inline std::string column_of(const std::string& line) {
     return {};
   }
   return line.substr(60, line.size() - 63);
+}
+
+// A table case's name as a test name: letters and digits, "_" for the rest.
+inline std::string test_name(const char* text) {
+  std::string name;
+  for (const char* p = text; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
 }
 
 inline std::string hex_of(const std::string& s) {

@@ -106,13 +106,6 @@ const LineCase line_cases[] = {
 };
 // clang-format on
 
-std::string test_name(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
 // Test names carry the case, not its bytes and pointers.
 void PrintTo(const LineCase& c, std::ostream* out) {
   *out << c.name;
