@@ -26,6 +26,8 @@ struct Texts {
   std::string bad_option_before = sjis("オプションの指定が違います。[");
   std::string bad_option_after = sjis("]\n");
   std::string no_filename = sjis("filename を指定して下さい。\n");
+  std::string bad_encoding_before = sjis("文字コードの指定が違います。[");
+  std::string jis_with_encoding = sjis("/J と --encoding が同時に指定されています。\n");
 };
 
 const Texts& texts() {
@@ -52,14 +54,40 @@ struct Stop {
   std::size_t index = 0;
 };
 
+// --encoding=NAME: the name folded to lower case, as the parser compares it
+// (ASCII letters only); whether it names an encoding, and a multi-byte one
+// other than Shift-JIS.
+struct EncodingName {
+  bool known = false;
+  bool multi_byte = false;
+};
+
+EncodingName encoding_named(const std::string& argument) {
+  std::string name = argument.substr(std::string_view("--encoding=").size());
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (name == "shift_jis" || name == "sjis" || name == "cp932") return {true, false};
+  if (name == "euc-jp" || name == "eucjp" || name == "utf-8" || name == "utf8") return {true, true};
+  return {};
+}
+
 Stop first_stop_by_letter(const std::vector<std::string>& args) {
-  bool ascii = false, jis = false;
+  bool ascii = false, jis = false, multi_byte = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_option(args[i])) continue;
+    if (args[i].rfind("--encoding=", 0) == 0) {
+      const EncodingName encoding = encoding_named(args[i]);
+      if (!encoding.known)
+        return {5, texts().bad_encoding_before + args[i] + texts().bad_option_after, i};
+      if (encoding.multi_byte && jis) return {5, texts().jis_with_encoding, i};
+      multi_byte = encoding.multi_byte;
+      continue;
+    }
     const char letter = letter_of(args[i]);
     if (letter == '?') return {6, "", i};
     if (letter == 'A' || letter == 'J') {
       if ((letter == 'A' ? jis : ascii)) return {5, texts().ascii_with_jis, i};
+      if (letter == 'J' && multi_byte) return {5, texts().jis_with_encoding, i};
       (letter == 'A' ? ascii : jis) = true;
       continue;
     }
@@ -110,6 +138,7 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
       for (int flag : {opt_decimal, opt_pc98, opt_guides, opt_no_gaiji, opt_ascii_only, opt_jis})
         FUZZ_CHECK(flag == 0 || flag == 1, context);
       FUZZ_CHECK(!(opt_ascii_only && opt_jis), context);
+      FUZZ_CHECK(!(opt_jis && opt_encoding != Encoding::shift_jis), context);
       break;
     case 4:
       FUZZ_CHECK(fake().stdout_all.empty(), context);
