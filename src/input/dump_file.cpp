@@ -61,8 +61,8 @@ void advance(RangeDump& dump, std::size_t lines) {
 // at `slots` (the first of them at `address`) that lie past its end hold
 // 00h, as past the end of the input. A single look-ahead byte is always the
 // first byte of a line of the range, so only the longer look-ahead of
-// EUC-JP and UTF-8 can reach past it.
-// Addresses past 7FFFFFFFh do not wrap here.
+// EUC-JP and UTF-8 can reach past it. The address has 64 bits, so that
+// the slots behind a range that ends at 7FFFFFFFh do not wrap to 0.
 void hold_range_end(const RangeDump& dump, unsigned char* slots, std::int64_t address) {
   for (std::size_t j = 0; j < dump.look_ahead; ++j) {
     if (address + static_cast<std::int64_t>(j) > dump.file_end) slots[j] = 0;
