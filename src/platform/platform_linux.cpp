@@ -411,6 +411,10 @@ std::size_t directory_part_length(const char* pattern) {
   return slash == nullptr ? 0 : static_cast<std::size_t>(slash - pattern) + 1;
 }
 
+bool absolute_paths_begin_with_slash() {
+  return true;
+}
+
 int find_first(const char* pattern, SearchRecord* record) {
   auto* search = static_cast<Search*>(std::calloc(1, sizeof(Search)));
   record->state = search;

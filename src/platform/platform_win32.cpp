@@ -173,6 +173,10 @@ std::size_t directory_part_length(const char* pattern) {
   return length;
 }
 
+bool absolute_paths_begin_with_slash() {
+  return false;
+}
+
 int find_first(const char* pattern, SearchRecord* record) {
   auto* search = static_cast<Search*>(std::malloc(sizeof(Search)));
   record->state = search;

@@ -12,6 +12,7 @@
 #include "options.h"
 #include "program.h"
 #include "settings.h"
+#include "slash_arguments.h"
 #include "usage_text.h"
 
 namespace {
@@ -462,6 +463,32 @@ TEST(Entry, ThousandsOfArguments) {
   reset_fake();
   std::vector<std::string> files(5000, "missing.bin");
   EXPECT_EQ(run_entry(files), 0);
+}
+
+// ---- arguments that begin with "/" -----------------------------------------
+
+// The tables of both hosts, on the fake platform answering for each.
+void expect_slash_rows(const std::vector<slash_arguments::Row>& rows, bool slash_paths) {
+  const slash_arguments::Places places{"/srv/fixtures", "root.bin"};
+  for (const auto& row : rows) {
+    reset_fake();
+    fake().slash_paths = slash_paths;
+    for (const auto& path : slash_arguments::fixture_paths())
+      fake().files[slash_arguments::expand(path, places)] = {slash_arguments::fixture_bytes()};
+    std::vector<std::string> args = slash_arguments::expand(row.args, places);
+    SCOPED_TRACE(describe(args));
+    EXPECT_EQ(run_entry(args), row.exit_code);
+    EXPECT_EQ(after_banner(fake().stderr_text), slash_arguments::expected_notices(row, places));
+    EXPECT_EQ(fake().stdout_raw, slash_arguments::expected_out(row, places));
+  }
+}
+
+TEST(Entry, SlashArgumentsWhereAbsolutePathsBeginWithSlash) {
+  expect_slash_rows(slash_arguments::slash_path_rows(), true);
+}
+
+TEST(Entry, SlashArgumentsWherePathsTakeBackslashes) {
+  expect_slash_rows(slash_arguments::slash_option_rows(), false);
 }
 
 }  // namespace

@@ -33,8 +33,12 @@ const Texts& texts() {
   return all;
 }
 
+// The fake answers as Linux does: absolute paths begin with "/", so a "/"
+// argument that holds a second "/" after its first character is a file.
 bool is_option(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  return argument[0] == '/' && argument.find('/', 1) == std::string::npos;
 }
 
 // The letter as the parser folds it: ASCII letters only.

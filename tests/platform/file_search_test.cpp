@@ -143,6 +143,8 @@ TEST(DirectoryPart, EndsAtTheLastSlash) {
                                          {"./x.bin", 2},
                                          {"../data/x*.bin", 8},
                                          {"/x", 1},
+                                         {"//x", 2},
+                                         {"/var/log/*.log", 9},
                                          {"a\\b:c", 0},  // backslash and colon are ordinary
                                          {"dir/", 4}}) {
     EXPECT_EQ(directory_part_length(c.pattern), c.length) << c.pattern;

@@ -159,6 +159,10 @@ std::size_t directory_part_length(const char* pattern) {
   return slash == nullptr ? 0 : static_cast<std::size_t>(slash - pattern) + 1;
 }
 
+bool absolute_paths_begin_with_slash() {
+  return current->slash_paths;
+}
+
 FileStream* open_binary(const char* path) {
   auto found = current->files.find(path);
   if (found == current->files.end() || !found->second.can_open) return nullptr;

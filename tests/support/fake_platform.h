@@ -46,6 +46,9 @@ struct FakeState {
 
   // Files, by path as the program opens them ("dir/name").
   std::map<std::string, FakeFile> files;
+  // The host's answer to absolute_paths_begin_with_slash(): Linux's by
+  // default, as the fake's paths take "/"; false gives Windows' command line.
+  bool slash_paths = true;
 
   // Memory: decides each request; index counts requests from 0.
   std::function<bool(std::size_t index, std::size_t size)> refuse_allocation;
