@@ -85,10 +85,9 @@ void find_close(SearchRecord* record);
 // including the last character that ends a directory on this host, or 0.
 std::size_t directory_part_length(const char* pattern);
 
-// Whether an absolute path on this host begins with "/", as on Linux. Where
-// it does, the command line needs another mark than the "/" to tell an
-// option from an absolute path; on Windows, whose paths take "\" and
-// "C:\", "/" always begins an option.
+// Whether absolute paths on this host begin with "/", as on Linux: there an
+// argument that begins with "/" may name a file as well as an option. On
+// Windows, whose paths take "\" and "C:\", "/" always begins an option.
 bool absolute_paths_begin_with_slash();
 
 // ---- File streams ----------------------------------------------------------
