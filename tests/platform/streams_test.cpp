@@ -72,12 +72,12 @@ TEST(ReadStdin, FillsTheRequestFromAPipeThatDeliversInPieces) {
   });
   Redirect redirect(ends[0], 0);
   std::string got(2500, '\0');
-  EXPECT_EQ(read_stdin(got.data(), got.size()), 2500u);  // full, though written in pieces
+  EXPECT_EQ(read_stdin(got.data(), got.size()).count, 2500u);  // full, though written in pieces
   EXPECT_EQ(got, sent.substr(0, 2500));
   std::string rest(1000, '\0');
-  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 500u);  // short only at the end
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()).count, 500u);  // short only at the end
   EXPECT_EQ(rest.substr(0, 500), sent.substr(2500));
-  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 0u);
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()).count, 0u);
   writer.join();
   close(ends[0]);
 }
