@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +49,14 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
   }
 }
 
+// A stream socket whose peer closes while data it was sent lies unread
+// resets the connection: the program's next read fails with ECONNRESET,
+// after the bytes that had arrived. The harness's end is `feeder`; the
+// unread byte goes the other way before the program starts.
+void unread_byte_for_the_feeder(int program_end) {
+  if (write(program_end, "u", 1) != 1) throw std::runtime_error("socket write failed");
+}
+
 void feed(int fd, std::string data, std::size_t piece, unsigned pause_ms) {
   std::size_t done = 0;
   if (piece == 0) piece = data.size();
@@ -77,17 +86,28 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   std::string in_file;
   if (in.kind == Stdin::dev_null) {
     in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  } else if (in.kind == Stdin::file) {
+  } else if (in.kind == Stdin::file || in.kind == Stdin::write_only) {
     char name[] = "/tmp/hexorium-stdin-XXXXXX";
     int fd = mkstemp(name);
     in_file = name;
     if (fd < 0 || write(fd, in.bytes.data(), in.bytes.size()) != ssize_t(in.bytes.size()))
       throw std::runtime_error("cannot write stdin file");
-    lseek(fd, 0, SEEK_SET);
-    in_fd = fd;
+    if (in.kind == Stdin::file) {
+      lseek(fd, 0, SEEK_SET);
+      in_fd = fd;
+    } else {
+      close(fd);
+      in_fd = open(name, O_WRONLY | O_APPEND | O_CLOEXEC);  // as the shell's 0>>file
+    }
   } else if (in.kind == Stdin::pipe) {
     if (pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (in.nonblocking) fcntl(in_pipe[0], F_SETFL, fcntl(in_pipe[0], F_GETFL) | O_NONBLOCK);
     in_fd = in_pipe[0];
+  } else if (in.kind == Stdin::reset_socket) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in_pipe) != 0)
+      throw std::runtime_error("socketpair failed");
+    in_fd = in_pipe[0];
+    unread_byte_for_the_feeder(in_fd);
   }
   int out_fd = out_pipe[1];
   if (!stdout_path.empty()) {
@@ -131,7 +151,7 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   if (out_fd != out_pipe[1]) close(out_fd);
   if (in_fd >= 0) close(in_fd);
   std::thread feeder;
-  if (in.kind == Stdin::pipe)
+  if (in.kind == Stdin::pipe || in.kind == Stdin::reset_socket)
     feeder = std::thread(feed, in_pipe[1], in.bytes, in.piece, in.pause_ms);
 
   Run run;

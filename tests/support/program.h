@@ -9,20 +9,31 @@
 // Where standard input of the run comes from.
 struct Stdin {
   enum Kind {
-    dev_null,  // a character device: not redirected
-    file,      // a regular file holding `bytes`
-    pipe,      // a pipe fed with `bytes`, `piece` bytes at a time
-    closed,    // descriptor 0 closed
+    dev_null,      // a character device: not redirected
+    file,          // a regular file holding `bytes`
+    pipe,          // a pipe fed with `bytes`, `piece` bytes at a time
+    closed,        // descriptor 0 closed
+    write_only,    // a file holding `bytes`, opened for writing only
+    reset_socket,  // Linux: a stream socket fed like the pipe, then reset by its peer
   };
   Kind kind = dev_null;
   std::string bytes;
-  std::size_t piece = 0;  // 0: all at once
-  unsigned pause_ms = 0;  // between pieces
+  std::size_t piece = 0;     // 0: all at once
+  unsigned pause_ms = 0;     // between pieces
+  bool nonblocking = false;  // Linux: the pipe's read end has O_NONBLOCK set
 
   static Stdin none() { return {}; }
   static Stdin from_file(std::string bytes) { return {file, std::move(bytes)}; }
   static Stdin from_pipe(std::string bytes, std::size_t piece = 0, unsigned pause_ms = 0) {
     return {pipe, std::move(bytes), piece, pause_ms};
+  }
+  // As a parent that set O_NONBLOCK on the pipe it hands over.
+  static Stdin from_nonblocking_pipe(std::string bytes, std::size_t piece, unsigned pause_ms) {
+    return {pipe, std::move(bytes), piece, pause_ms, true};
+  }
+  static Stdin write_only_file(std::string bytes) { return {write_only, std::move(bytes)}; }
+  static Stdin from_reset_socket(std::string bytes, std::size_t piece, unsigned pause_ms) {
+    return {reset_socket, std::move(bytes), piece, pause_ms};
   }
 };
 

@@ -1,0 +1,216 @@
+// The built program as parents start it, beyond a shell's defaults: a
+// standard input with O_NONBLOCK set, one that cannot be read (open for
+// writing only, a socket reset by its peer), standard output and error as
+// full non-blocking pipes that a slow reader drains, a file search that
+// runs out of memory or meets a directory it may not read.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "expected_dump.h"
+#include "program.h"
+#include "usage_text.h"
+
+extern char** environ;
+
+namespace {
+
+using expected::stdin_dump;
+
+const std::string& stdin_read_failed() {
+  static const std::string text = sjis("標準入力 を読み込めませんでした。");
+  return text;
+}
+
+// ---- Standard input -----------------------------------------------------------------
+
+// "Nothing yet" from a non-blocking pipe is no end: the whole input is
+// dumped, whatever the pieces and the pauses between them, and across the
+// chunk size (13089 bytes for the first read, 13088 for each later one).
+TEST(HostStreams, NonBlockingStandardInputIsReadToItsEnd) {
+  struct Case {
+    std::size_t size;
+    std::size_t piece;
+    unsigned pause_ms;
+  };
+  const Case cases[] = {
+      {11, 5, 300},  // "first", a pause, "second"
+      {13088, 4000, 20}, {13089, 13088, 50},  {13090, 1, 0}, {13089 + 13088, 6543, 10},
+      {40000, 65536, 0}, {100000, 30000, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes in pieces of " + std::to_string(c.piece));
+    const std::string data = expected::printable_bytes(c.size);
+    ::Run run = run_hexorium({}, Stdin::from_nonblocking_pipe(data, c.piece, c.pause_ms));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(expected::after_banner(run.err), "");
+    EXPECT_TRUE(run.out == stdin_dump(data)) << run.out.size() << " bytes out";
+  }
+}
+
+// A read that fails is no end either: what arrived is shown and closed with
+// the separator line, then the message; the run ends there with exit code 1
+// and the file argument is never looked at.
+TEST(HostStreams, StandardInputThatCannotBeRead) {
+  TempDir dir;
+  dir.write("a.bin", expected::printable_bytes(0x20));
+  struct Case {
+    const char* what;
+    Stdin in;
+    std::size_t arrived;  // bytes that reached the program before the failure
+  };
+  const Case cases[] = {
+      // `hexorium 0>>file`: EBADF at the first read.
+      {"opened for writing only", Stdin::write_only_file("unread"), 0},
+      // ECONNRESET after the bytes that came before the reset.
+      {"socket reset after 0 bytes", Stdin::from_reset_socket("", 0, 0), 0},
+      {"socket reset after 100 bytes",
+       Stdin::from_reset_socket(expected::printable_bytes(100), 30, 20), 100},
+      {"socket reset after a chunk and its look-ahead byte",
+       Stdin::from_reset_socket(expected::printable_bytes(13089), 5000, 20), 13089},
+      {"socket reset after 40000 bytes",
+       Stdin::from_reset_socket(expected::printable_bytes(40000), 7000, 10), 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::Run run = run_hexorium({"a.bin"}, c.in, dir.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(expected::after_banner(run.err), stdin_read_failed());
+    EXPECT_TRUE(run.out == stdin_dump(expected::printable_bytes(c.arrived)))
+        << run.out.size() << " bytes out";
+  }
+}
+
+// ---- Texts through full non-blocking pipes ---------------------------------------------
+
+// Standard output and standard error as a parent may hand them over: pipes
+// with O_NONBLOCK set, shrunk to one page and already full when the program
+// starts, drained slowly. Every write of the program meets EAGAIN first.
+struct SlowPipes {
+  std::string out;
+  std::string err;
+  int exit_code = -1;
+};
+
+constexpr std::size_t pipe_room = 4096;
+
+int full_nonblocking_pipe(int ends[2]) {
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(pipe_room));
+  std::string filler(static_cast<std::size_t>(fcntl(ends[1], F_GETPIPE_SZ)), '#');
+  if (write(ends[1], filler.data(), filler.size()) != static_cast<ssize_t>(filler.size()))
+    throw std::runtime_error("cannot fill the pipe");
+  fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+  return static_cast<int>(filler.size());
+}
+
+// Reads both pipes in small bites with pauses until both are closed.
+void drain_slowly(int out_fd, int err_fd, std::string& out, std::string& err) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  int open_count = err_fd < 0 ? 1 : 2;
+  if (err_fd < 0) fds[1].fd = -1;
+  char buffer[700];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+}
+
+// Runs the program in `cwd` with standard input /dev/null; with `joined`
+// standard error is the same pipe as standard output (2>&1).
+SlowPipes run_into_slow_pipes(const std::vector<std::string>& args, const std::string& cwd,
+                              bool joined) {
+  int out_pipe[2], err_pipe[2] = {-1, -1};
+  std::size_t out_filler = static_cast<std::size_t>(full_nonblocking_pipe(out_pipe));
+  std::size_t err_filler = joined ? 0 : static_cast<std::size_t>(full_nonblocking_pipe(err_pipe));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, joined ? out_pipe[1] : err_pipe[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<std::string> words{hexorium_binary()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  if (!joined) close(err_pipe[1]);
+  if (failed != 0) throw std::runtime_error("cannot start the program");
+
+  SlowPipes pipes;
+  drain_slowly(out_pipe[0], err_pipe[0], pipes.out, pipes.err);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) pipes.exit_code = WEXITSTATUS(status);
+  pipes.out.erase(0, std::min(out_filler, pipes.out.size()));
+  pipes.err.erase(0, std::min(err_filler, pipes.err.size()));
+  return pipes;
+}
+
+// The banner, the usage text and every message go out whole, in the order
+// they were printed: a 100 KB pattern in its notice, the usage text on
+// standard output, and with 2>&1 the texts of both streams between the
+// dump's blocks as they came.
+TEST(HostStreams, TextsGoOutWholeThroughFullNonBlockingPipes) {
+  TempDir dir;
+  const std::string data = expected::printable_bytes(0x30);
+  dir.write("a.bin", data);
+  const std::string long_pattern(100000, 'p');
+  const std::string not_found = long_pattern + sjis(" が見つかりません。\n");
+  const std::string end_notice =
+      "\na.bin\n" +
+      sjis("終了アドレスがファイルサイズを越えていますので、0000002fh に設定します。\n");
+  const std::string dump = expected::file_header("a.bin", 0, 0x2F, 0x2F) +
+                           expected::lines(data, 0, 0x2F) + expected::separator_text;
+
+  SlowPipes pipes = run_into_slow_pipes({long_pattern}, dir.path(), false);
+  EXPECT_EQ(pipes.exit_code, 0);
+  EXPECT_EQ(pipes.out, "");
+  EXPECT_TRUE(expected::after_banner(pipes.err) == not_found)
+      << pipes.err.size() << " bytes on standard error";
+
+  pipes = run_into_slow_pipes({}, dir.path(), false);
+  EXPECT_EQ(pipes.exit_code, 6);
+  std::string usage;
+  for (const char* line : usage_lines) usage += sjis(line) + "\n";
+  EXPECT_EQ(pipes.out, usage);
+  EXPECT_EQ(expected::after_banner(pipes.err), "");
+
+  pipes = run_into_slow_pipes({"/E100", "a.bin", long_pattern, "a.bin"}, dir.path(), true);
+  EXPECT_EQ(pipes.exit_code, 0);
+  EXPECT_TRUE(expected::after_banner(pipes.out) ==
+              end_notice + dump + not_found + end_notice + dump)
+      << pipes.out.size() << " bytes through the pipe";
+}
+
+}  // namespace
