@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -211,6 +212,76 @@ TEST(HostStreams, TextsGoOutWholeThroughFullNonBlockingPipes) {
   EXPECT_TRUE(expected::after_banner(pipes.out) ==
               end_notice + dump + not_found + end_notice + dump)
       << pipes.out.size() << " bytes through the pipe";
+}
+
+// ---- The file search ------------------------------------------------------------------
+
+// The smallest limit on the data segment (to 16 KiB) under which the program
+// dumps a one-byte file in `dir`/small; 0 when even 64 MiB is too little (a
+// build under the sanitizers reserves far more).
+std::size_t smallest_data_limit(const std::string& dir) {
+  auto passes = [&](std::size_t limit) {
+    ::Run run =
+        run_hexorium_under({"prlimit", "--data=" + std::to_string(limit), "--"}, {"small/*"}, dir);
+    return run.exit_code == 0 && expected::after_banner(run.err).empty() && !run.out.empty();
+  };
+  std::size_t fails = 0, works = 64u << 20;
+  if (!passes(works)) return 0;
+  while (works - fails > (16u << 10)) {
+    std::size_t middle = fails + (works - fails) / 2;
+    (passes(middle) ? works : fails) = middle;
+  }
+  return works;
+}
+
+// A search whose list of matches does not fit in the memory the process may
+// have: the not-enough-memory message and exit code 3, as for the dump
+// buffers, never "not found" with exit code 0. The program gets just what a
+// one-file dump needs, and a little more.
+TEST(HostStreams, SearchThatRunsOutOfMemory) {
+  if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "no prlimit";
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/small").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/many").c_str(), 0755), 0);
+  dir.write("small/a.bin", "a");
+  for (int i = 0; i < 30000; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "many/%05d-with-a-longer-name.bin", i);
+    dir.write(name, "x");
+  }
+  const std::size_t limit = smallest_data_limit(dir.path());
+  if (limit == 0) GTEST_SKIP() << "this build needs more than 64 MiB of data to start";
+  ::Run run = run_hexorium_under({"prlimit", "--data=" + std::to_string(limit + (64u << 10)), "--"},
+                                 {"many/*"}, dir.path());
+  EXPECT_EQ(run.exit_code, 3) << "limit " << limit;
+  EXPECT_EQ(expected::after_banner(run.err), sjis("メモリが足りません。"));
+  EXPECT_EQ(run.out, "");
+}
+
+// A directory that may not be read is a search that finds nothing: the
+// not-found notice, and the run goes on. Root reads every directory, so
+// under root the program runs as nobody.
+TEST(HostStreams, DirectoryThatMayNotBeRead) {
+  std::vector<std::string> as_user;
+  if (geteuid() == 0) {
+    if (std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+    as_user = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  }
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir.path() + "/locked").c_str(), 0755), 0);
+  dir.write("locked/a.bin", "a");
+  const std::string data = expected::printable_bytes(0x10);
+  ASSERT_EQ(chmod(dir.write("open.bin", data).c_str(), 0644), 0);
+  ASSERT_EQ(chmod((dir.path() + "/locked").c_str(), 0), 0);
+  for (const char* pattern : {"locked/*", "locked/a.bin"}) {
+    SCOPED_TRACE(pattern);
+    ::Run run = run_hexorium_under(as_user, {pattern, "open.bin"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(expected::after_banner(run.err), pattern + sjis(" が見つかりません。\n"));
+    EXPECT_EQ(run.out, expected::file_header("open.bin", 0, 0xF, 0xF) +
+                           expected::lines(data, 0, 0xF) + expected::separator_text);
+  }
 }
 
 }  // namespace

@@ -75,8 +75,12 @@ void feed(int fd, std::string data, std::size_t piece, unsigned pause_ms) {
 
 }  // namespace
 
-Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const std::string& cwd,
-                 const std::string& stdout_path) {
+namespace {
+
+// The run of run_hexorium, with the program started through `wrapper` (a
+// command found on PATH that runs the rest of its arguments) when given.
+Run run_wrapped(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+                const Stdin& in, const std::string& cwd, const std::string& stdout_path) {
   signal(SIGPIPE, SIG_IGN);  // our feeder must survive a program that stops reading
   int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
@@ -134,14 +138,15 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> words{hexorium_binary()};
+  std::vector<std::string> words = wrapper;
+  words.push_back(hexorium_binary());
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
   pid_t pid;
-  int failed = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
@@ -164,6 +169,18 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   if (!in_file.empty()) unlink(in_file.c_str());
   return run;
+}
+
+}  // namespace
+
+Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const std::string& cwd,
+                 const std::string& stdout_path) {
+  return run_wrapped({}, args, in, cwd, stdout_path);
+}
+
+Run run_hexorium_under(const std::vector<std::string>& wrapper,
+                       const std::vector<std::string>& args, const std::string& cwd) {
+  return run_wrapped(wrapper, args, Stdin::none(), cwd, "");
 }
 
 TempDir::TempDir() {

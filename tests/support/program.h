@@ -49,6 +49,13 @@ struct Run {
 Run run_hexorium(const std::vector<std::string>& args, const Stdin& in = Stdin::none(),
                  const std::string& cwd = "", const std::string& stdout_path = "");
 
+#ifndef _WIN32
+// Runs hexorium through `wrapper`, a command on PATH that starts the rest of
+// its arguments (prlimit, setpriv), with standard input /dev/null.
+Run run_hexorium_under(const std::vector<std::string>& wrapper,
+                       const std::vector<std::string>& args, const std::string& cwd);
+#endif
+
 // Path of the binary under test.
 const char* hexorium_binary();
 
