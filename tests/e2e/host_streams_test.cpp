@@ -4,9 +4,14 @@
 // full non-blocking pipes that a slow reader drains, a file search that
 // runs out of memory or meets a directory it may not read.
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +19,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -283,5 +290,122 @@ TEST(HostStreams, DirectoryThatMayNotBeRead) {
                            expected::lines(data, 0, 0xF) + expected::separator_text);
   }
 }
+
+#if defined(__x86_64__)
+// The C library's directory calls failing as the kernel reports them: a
+// seccomp filter installed in the child before it starts the program makes
+// one system call fail with one errno. opendir() opens with O_DIRECTORY,
+// readdir() is getdents64, stat() is newfstatat with flags 0 (the
+// loader's and the program's fstat() pass AT_EMPTY_PATH, so they still
+// work).
+struct FailingCall {
+  const char* what;
+  int number;          // system call
+  int argument;        // index of the argument tested, or -1
+  std::uint32_t mask;  // bits of it that select the call (any of them)
+  bool equal;          // the argument must equal `mask` instead
+  int error;           // the errno it fails with
+};
+
+sock_fprog filter_for(const FailingCall& call, std::vector<sock_filter>& code) {
+  code = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(call.number), 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  if (call.argument >= 0) {
+    // The low half of the argument (little-endian).
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                            static_cast<std::uint32_t>(offsetof(seccomp_data, args) +
+                                                       8 * static_cast<unsigned>(call.argument))));
+    const std::uint16_t test = call.equal ? BPF_JMP | BPF_JEQ | BPF_K : BPF_JMP | BPF_JSET | BPF_K;
+    code.push_back(BPF_JUMP(test, call.mask, 1, 0));
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  }
+  code.push_back(
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(call.error) & SECCOMP_RET_DATA)));
+  return {static_cast<unsigned short>(code.size()), code.data()};
+}
+
+// Runs the program with `args` in `cwd`, `call` failing; the outputs are
+// small, so they are read once it has ended.
+::Run run_with_failing_call(const FailingCall& call, const std::vector<std::string>& args,
+                            const std::string& cwd) {
+  std::vector<sock_filter> code;
+  sock_fprog program = filter_for(call, code);
+  std::vector<std::string> words{hexorium_binary()};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (chdir(cwd.c_str()) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::Run run;
+  char buffer[65536];
+  for (auto [fd, text] : {std::pair{out[0], &run.out}, std::pair{err[0], &run.err}}) {
+    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+      text->append(buffer, static_cast<std::size_t>(got));
+    close(fd);
+  }
+  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  return run;
+}
+
+// ENOMEM from opendir, readdir or stat is a lack of memory (exit code 3);
+// a directory that cannot be opened for another reason, and an entry that
+// cannot be examined, are what the search does not find.
+TEST(HostStreams, DirectoryCallsThatFail) {
+  TempDir dir;
+  ASSERT_EQ(mkdir((dir.path() + "/d").c_str(), 0755), 0);
+  dir.write("d/a.bin", "a");
+  const std::string no_memory = sjis("メモリが足りません。");
+  const std::string not_found = sjis("d/* が見つかりません。\n");
+  struct Case {
+    FailingCall call;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"opendir, ENOMEM", SYS_openat, 2, O_DIRECTORY, false, ENOMEM}, 3, no_memory},
+      {{"opendir, EMFILE", SYS_openat, 2, O_DIRECTORY, false, EMFILE}, 0, not_found},
+      {{"opendir, EACCES", SYS_openat, 2, O_DIRECTORY, false, EACCES}, 0, not_found},
+      {{"readdir, ENOMEM", SYS_getdents64, -1, 0, false, ENOMEM}, 3, no_memory},
+      {{"stat, ENOMEM", SYS_newfstatat, 3, 0, true, ENOMEM}, 3, no_memory},
+      {{"stat, EACCES", SYS_newfstatat, 3, 0, true, EACCES}, 0, not_found},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call.what);
+    ::Run run = run_with_failing_call(c.call, {"d/*"}, dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(expected::after_banner(run.err), c.message);
+    EXPECT_EQ(run.out, "");
+  }
+  // Undisturbed, the same run dumps the file.
+  ::Run run = run_with_failing_call({"none", SYS_getpid, -1, 0, false, EPERM}, {"d/*"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("d/a.bin"), std::string::npos);
+}
+#endif
 
 }  // namespace
