@@ -125,30 +125,6 @@ int full_nonblocking_pipe(int ends[2]) {
   return static_cast<int>(filler.size());
 }
 
-// Reads both pipes in small bites with pauses until both are closed.
-void drain_slowly(int out_fd, int err_fd, std::string& out, std::string& err) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  int open_count = err_fd < 0 ? 1 : 2;
-  if (err_fd < 0) fds[1].fd = -1;
-  char buffer[700];
-  while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_count;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(300));
-  }
-}
-
 // Runs the program in `cwd` with standard input /dev/null; with `joined`
 // standard error is the same pipe as standard output (2>&1).
 SlowPipes run_into_slow_pipes(const std::vector<std::string>& args, const std::string& cwd,
@@ -175,7 +151,8 @@ SlowPipes run_into_slow_pipes(const std::vector<std::string>& args, const std::s
   if (failed != 0) throw std::runtime_error("cannot start the program");
 
   SlowPipes pipes;
-  drain_slowly(out_pipe[0], err_pipe[0], pipes.out, pipes.err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the program meets full pipes
+  drain(out_pipe[0], err_pipe[0], pipes.out, pipes.err, 700, 300);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

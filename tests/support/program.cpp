@@ -24,12 +24,12 @@ const char* hexorium_binary() {
   return HEXORIUM_BINARY;
 }
 
-namespace {
-
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, std::size_t bite,
+           unsigned pause_us) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-  int open_count = 2;
-  char buffer[65536];
+  int open_count = err_fd < 0 ? 1 : 2;
+  std::vector<char> room(std::min<std::size_t>(bite, 65536));
+  char* buffer = room.data();
   while (open_count > 0) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -37,7 +37,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      ssize_t got = read(fds[i].fd, buffer, room.size());
       if (got > 0) {
         (i == 0 ? out : err).append(buffer, static_cast<std::size_t>(got));
       } else if (got == 0 || errno != EINTR) {
@@ -46,8 +46,11 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
         --open_count;
       }
     }
+    if (pause_us != 0) std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
   }
 }
+
+namespace {
 
 // A stream socket whose peer closes while data it was sent lies unread
 // resets the connection: the program's next read fails with ECONNRESET,

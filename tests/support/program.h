@@ -50,6 +50,12 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in = Stdin::
                  const std::string& cwd = "", const std::string& stdout_path = "");
 
 #ifndef _WIN32
+// Reads two pipes (`err_fd` -1: one) into `out` and `err` until both are
+// closed, at most `bite` bytes a read, waiting `pause_us` microseconds
+// after each round: a slow reader.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, std::size_t bite = 65536,
+           unsigned pause_us = 0);
+
 // Runs hexorium through `wrapper`, a command on PATH that starts the rest of
 // its arguments (prlimit, setpriv), with standard input /dev/null.
 Run run_hexorium_under(const std::vector<std::string>& wrapper,
