@@ -308,8 +308,9 @@ sock_fprog filter_for(const FailingCall& call, std::vector<sock_filter>& code) {
   return {static_cast<unsigned short>(code.size()), code.data()};
 }
 
-// Runs the program with `args` in `cwd`, `call` failing; the outputs are
-// small, so they are read once it has ended.
+// Runs the program with `args` in `cwd`, `call` failing. A leak check under
+// the sanitizers would list /proc through that very call, and wait for ever
+// when it fails: it is switched off for these runs.
 ::Run run_with_failing_call(const FailingCall& call, const std::vector<std::string>& args,
                             const std::string& cwd) {
   std::vector<sock_filter> code;
@@ -319,31 +320,32 @@ sock_fprog filter_for(const FailingCall& call, std::vector<sock_filter>& code) {
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0";
+  std::vector<char*> environment{no_leak_check.data()};  // first, so that it wins
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    environment.push_back(*variable);
+  environment.push_back(nullptr);
   int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDONLY);
+    int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(null_fd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (chdir(cwd.c_str()) != 0 || prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
       _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
   close(out[1]);
   close(err[1]);
+  ::Run run;
+  drain(out[0], err[0], run.out, run.err);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  ::Run run;
-  char buffer[65536];
-  for (auto [fd, text] : {std::pair{out[0], &run.out}, std::pair{err[0], &run.err}}) {
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-      text->append(buffer, static_cast<std::size_t>(got));
-    close(fd);
   }
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   return run;
