@@ -39,13 +39,15 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
 // The two text streams that carry the usage text and every message.
 enum class TextStream { standard_output, standard_error };
 
-// Writes one of the program's own texts (CP932 bytes, NUL-terminated)
-// through the buffered text stream.
+// Writes one of the program's own texts (CP932 bytes, NUL-terminated) to the
+// text stream. Texts keep the order they were written in, with each other
+// and with the dump text, and each goes out whole, also to a slow or a
+// non-blocking pipe.
 void write_text(TextStream stream, const char* text);
 
 // Writes a path or an argument as the user or the file system spelled it,
-// through the same text stream. Kept apart from write_text because these
-// bytes are in the locale's encoding, not in the program's.
+// to the same text stream and in the same way. Kept apart from write_text
+// because these bytes are in the locale's encoding, not in the program's.
 void write_path(TextStream stream, const char* path);
 
 // ---- Standard input --------------------------------------------------------
@@ -54,10 +56,17 @@ void write_path(TextStream stream, const char* path);
 // a terminal or another character device; -1 when the query fails.
 int stdin_redirected();
 
-// Reads up to `size` bytes of standard input into `buffer`. Returns fewer
-// only at the end of the input (or when a read fails): a pipe that delivers
-// its data in small pieces still fills the whole request.
-std::size_t read_stdin(void* buffer, std::size_t size);
+// What one request to standard input delivered.
+struct StdinRead {
+  std::size_t count;  // bytes that arrived
+  bool failed;        // the input broke off: a read failed, the input did not end
+};
+
+// Reads up to `size` bytes of standard input into `buffer`. Fewer arrive
+// only at the end of the input or when a read fails, which `failed` tells
+// apart: a pipe that delivers its data in small pieces, or one that has
+// nothing yet, still fills the whole request.
+StdinRead read_stdin(void* buffer, std::size_t size);
 
 // ---- File search -----------------------------------------------------------
 
@@ -70,12 +79,17 @@ struct SearchRecord {
   std::uint64_t size = 0;      // size of the current match in bytes
 };
 
-// Starts a search for the regular files that match `pattern`. Returns 0 and
-// fills `record` with the first match, or non-zero when nothing matches (or
-// the directory cannot be read, or the memory for its list is refused).
+// What a search step reports: a match, none (nothing or nothing more
+// matches, or the directory cannot be read), or no memory (a block the
+// search needs, or the system's own, was refused): the run cannot go on.
+enum SearchResult : int { search_match = 0, search_none = 1, search_no_memory = 2 };
+
+// Starts a search for the regular files that match `pattern`. Returns
+// search_match and fills `record` with the first match, or another
+// SearchResult.
 int find_first(const char* pattern, SearchRecord* record);
 
-// Moves `record` to the next match. Returns 0, or non-zero when there is none.
+// Moves `record` to the next match; returns a SearchResult as find_first.
 int find_next(SearchRecord* record);
 
 // Releases what the search holds; safe after any result of the two above.
@@ -116,7 +130,7 @@ void close_stream(FileStream* stream);
 void* allocate_block(std::size_t size);
 void release_block(void* block);
 
-// Flushes the text streams and ends the process with `code`.
+// Ends the process with `code`; every text has gone out by then.
 [[noreturn]] void exit_process(int code);
 
 // ---- Process start ---------------------------------------------------------

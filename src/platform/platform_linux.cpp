@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,22 +108,16 @@ bool shows_utf8(int fd) {
 constexpr std::size_t terminal_buffer_size = utf8_growth * 65536;
 char terminal_buffer[terminal_buffer_size];
 
-// Text for a terminal, gathered in terminal_buffer: to a descriptor, or
-// through a stdio stream when `file` is set.
+// Text for a terminal, gathered in terminal_buffer.
 struct TerminalOut {
   int fd;
-  std::FILE* file;
   std::size_t used = 0;
   bool written = true;
 };
 
 void flush_terminal(TerminalOut* out) {
   if (out->used == 0) return;
-  if (out->file != nullptr) {
-    std::fwrite(terminal_buffer, 1, out->used, out->file);
-  } else if (!write_all(out->fd, terminal_buffer, out->used)) {
-    out->written = false;
-  }
+  if (!write_all(out->fd, terminal_buffer, out->used)) out->written = false;
   out->used = 0;
 }
 
@@ -155,10 +148,6 @@ bool finish_terminal(TerminalOut* out) {
   return out->written;
 }
 
-std::FILE* stdio_stream(TextStream stream) {
-  return stream == TextStream::standard_output ? stdout : stderr;
-}
-
 int descriptor_of(TextStream stream) {
   return stream == TextStream::standard_output ? STDOUT_FILENO : STDERR_FILENO;
 }
@@ -167,14 +156,14 @@ int descriptor_of(TextStream stream) {
 
 bool write_stdout_raw(const char* data, std::size_t size) {
   if (!shows_utf8(STDOUT_FILENO)) return write_all(STDOUT_FILENO, data, size);
-  TerminalOut out{STDOUT_FILENO, nullptr};
+  TerminalOut out{STDOUT_FILENO};
   put_converted(&out, data, size);
   return finish_terminal(&out);
 }
 
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   if (shows_utf8(STDOUT_FILENO)) {
-    TerminalOut out{STDOUT_FILENO, nullptr};
+    TerminalOut out{STDOUT_FILENO};
     for (std::size_t i = 0; i < count; ++i) {
       if (pieces[i].is_path) {
         put_unchanged(&out, pieces[i].data, pieces[i].size);
@@ -198,20 +187,24 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
+// The texts bypass stdio: its stream drops what a non-blocking descriptor
+// does not take at once, and standard output's would hold the usage text
+// back until the end. Each text goes out whole, with as many writes as the
+// descriptor needs, before the call returns. A text that cannot be written
+// has nowhere else to be reported, so the outcome is not examined.
 void write_text(TextStream stream, const char* text) {
-  std::FILE* file = stdio_stream(stream);
   int fd = descriptor_of(stream);
   if (!shows_utf8(fd)) {
-    std::fputs(text, file);
+    write_all(fd, text, std::strlen(text));
     return;
   }
-  TerminalOut out{fd, file};
+  TerminalOut out{fd};
   put_converted(&out, text, std::strlen(text));
   finish_terminal(&out);
 }
 
 void write_path(TextStream stream, const char* path) {
-  std::fputs(path, stdio_stream(stream));
+  write_all(descriptor_of(stream), path, std::strlen(path));
 }
 
 // ---- Standard input --------------------------------------------------------
@@ -222,22 +215,40 @@ int stdin_redirected() {
   return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? 1 : 0;
 }
 
-std::size_t read_stdin(void* buffer, std::size_t size) {
+namespace {
+
+// A parent may hand over standard input with O_NONBLOCK set (a job runner,
+// a script that set it on a shared pipe): "nothing yet" is then an error
+// code, and waiting is up to us. The flag belongs to the parent's open file
+// too, so it is left as it is.
+void wait_until_readable(int fd) {
+  pollfd ready = {fd, POLLIN, 0};
+  poll(&ready, 1, -1);
+}
+
+}  // namespace
+
+StdinRead read_stdin(void* buffer, std::size_t size) {
   char* next = static_cast<char*>(buffer);
-  std::size_t done = 0;
+  StdinRead result = {0, false};
   // A pipe delivers what its writer has written so far; keep reading until
   // the request is full or the input has really ended.
-  while (done < size) {
-    ssize_t got = read(STDIN_FILENO, next + done, size - done);
+  while (result.count < size) {
+    ssize_t got = read(STDIN_FILENO, next + result.count, size - result.count);
     if (got > 0) {
-      done += static_cast<std::size_t>(got);
-    } else if (got < 0 && errno == EINTR) {
+      result.count += static_cast<std::size_t>(got);
+    } else if (got == 0) {
+      break;
+    } else if (errno == EINTR) {
       continue;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_until_readable(STDIN_FILENO);
     } else {
+      result.failed = true;  // EIO, EBADF, a reset connection: not the end
       break;
     }
   }
-  return done;
+  return result;
 }
 
 // ---- File search -----------------------------------------------------------
@@ -245,7 +256,8 @@ std::size_t read_stdin(void* buffer, std::size_t size) {
 namespace {
 
 // The matches of one search, in plain buffers: every name NUL-terminated in
-// one block, and where each begins.
+// one block, and where each begins. Every block comes from allocate_block,
+// so that a refusal can be reached anywhere in a search.
 struct Search {
   char* directory;  // as typed, "" for the current directory
   std::size_t directory_length;
@@ -304,17 +316,20 @@ bool matches(const char* pattern, const char* name) {
   return *pattern == '\0';
 }
 
-// Grows `*block` (of `*room` bytes) to hold at least `needed`; false, with
-// the block as it was, when the memory is refused.
-bool make_room(void** block, std::size_t* room, std::size_t needed) {
+// Grows `*block` (of `*room` bytes, the first `used` of them in use) to hold
+// at least `needed`; false, with the block as it was, when the memory is
+// refused.
+bool make_room(void** block, std::size_t* room, std::size_t used, std::size_t needed) {
   if (needed <= *room) return true;
   std::size_t wanted = *room < 64 ? 64 : *room;
   while (wanted < needed) {
     if (wanted > SIZE_MAX / 2) return false;
     wanted *= 2;
   }
-  void* grown = std::realloc(*block, wanted);
+  void* grown = allocate_block(wanted);
   if (grown == nullptr) return false;
+  if (used > 0) std::memcpy(grown, *block, used);
+  release_block(*block);
   *block = grown;
   *room = wanted;
   return true;
@@ -325,9 +340,12 @@ bool add_name(Search* search, const char* name) {
   void* names = search->names;
   void* starts = search->starts;
   std::size_t starts_room = search->room * sizeof(std::size_t);
-  if (!make_room(&names, &search->names_room, search->names_used + length)) return false;
+  if (!make_room(&names, &search->names_room, search->names_used, search->names_used + length))
+    return false;
   search->names = static_cast<char*>(names);
-  if (!make_room(&starts, &starts_room, (search->count + 1) * sizeof(std::size_t))) return false;
+  if (!make_room(&starts, &starts_room, search->count * sizeof(std::size_t),
+                 (search->count + 1) * sizeof(std::size_t)))
+    return false;
   search->starts = static_cast<std::size_t*>(starts);
   search->room = starts_room / sizeof(std::size_t);
   std::memcpy(search->names + search->names_used, name, length);
@@ -358,45 +376,64 @@ void sort_names(Search* search) {
   names_being_sorted = nullptr;
 }
 
-// stat() follows symbolic links, so a link counts as what it points to and a
-// dangling one is not a regular file.
-bool regular_file(Search* search, const char* name, std::uint64_t* size) {
+// The C library's directory calls allocate too; their ENOMEM is a lack of
+// memory like our own, while any other failure means that the entry or the
+// directory cannot be read.
+int failed_call_result() {
+  return errno == ENOMEM ? search_no_memory : search_none;
+}
+
+// Whether `name` in the search's directory is a regular file: search_match
+// with its size, search_none, or search_no_memory. stat() follows symbolic
+// links, so a link counts as what it points to and a dangling one is not a
+// regular file.
+int check_regular_file(Search* search, const char* name, std::uint64_t* size) {
   std::size_t length = std::strlen(name) + 1;
   void* path = search->path;
-  if (!make_room(&path, &search->path_room, search->directory_length + length)) return false;
+  if (!make_room(&path, &search->path_room, search->directory_length,
+                 search->directory_length + length))
+    return search_no_memory;
   search->path = static_cast<char*>(path);
   std::memcpy(search->path + search->directory_length, name, length);
   struct stat info;
-  if (stat(search->path, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (stat(search->path, &info) != 0) return failed_call_result();
+  if (!S_ISREG(info.st_mode)) return search_none;
   *size = static_cast<std::uint64_t>(info.st_size);
-  return true;
+  return search_match;
 }
 
 int store_match(SearchRecord* record) {
   auto* search = static_cast<Search*>(record->state);
-  if (search == nullptr) return 1;
+  if (search == nullptr) return search_none;
   // A match may have gone since the directory was listed; skip it.
   while (search->next < search->count) {
     const char* name = name_at(search, search->next++);
-    if (regular_file(search, name, &record->size)) {
-      record->name = name;
-      return 0;
-    }
+    int checked = check_regular_file(search, name, &record->size);
+    if (checked == search_match) record->name = name;
+    if (checked != search_none) return checked;
   }
-  return 1;
+  return search_none;
 }
 
-// Every name in `directory` that `last` matches; false when the directory
-// cannot be read or the memory for the list is refused.
-bool list_matches(Search* search, const char* last) {
+// Lists every name in the search's directory that `last` matches:
+// search_match, search_none when the directory cannot be opened (missing,
+// no permission, no descriptor left), or search_no_memory.
+int list_matches(Search* search, const char* last) {
   DIR* directory = opendir(search->directory_length == 0 ? "." : search->directory);
-  if (directory == nullptr) return false;
+  if (directory == nullptr) return failed_call_result();
   bool dot_names = last[0] == '.';
-  bool listed = true;
-  while (dirent* entry = readdir(directory)) {
+  int listed = search_match;
+  for (;;) {
+    errno = 0;  // the only way readdir() tells a failure from the end
+    dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      // Any other failure ends the listing where it stands, as before.
+      if (errno == ENOMEM) listed = search_no_memory;
+      break;
+    }
     if (entry->d_name[0] == '.' && !dot_names) continue;
     if (matches(last, entry->d_name) && !add_name(search, entry->d_name)) {
-      listed = false;
+      listed = search_no_memory;
       break;
     }
   }
@@ -416,26 +453,28 @@ bool absolute_paths_begin_with_slash() {
 }
 
 int find_first(const char* pattern, SearchRecord* record) {
-  auto* search = static_cast<Search*>(std::calloc(1, sizeof(Search)));
+  auto* search = static_cast<Search*>(allocate_block(sizeof(Search)));
   record->state = search;
-  if (search == nullptr) return 1;
+  if (search == nullptr) return search_no_memory;
+  *search = Search{};
   std::size_t split = directory_part_length(pattern);
-  search->directory = static_cast<char*>(std::malloc(split + 1));
-  if (search->directory == nullptr) return 1;
+  search->directory = static_cast<char*>(allocate_block(split + 1));
+  if (search->directory == nullptr) return search_no_memory;
   std::memcpy(search->directory, pattern, split);
   search->directory[split] = '\0';
   search->directory_length = split;
   void* path = nullptr;
-  if (!make_room(&path, &search->path_room, split + 1)) return 1;
+  if (!make_room(&path, &search->path_room, 0, split + 1)) return search_no_memory;
   search->path = static_cast<char*>(path);
   std::memcpy(search->path, pattern, split);
 
   const char* last = pattern + split;
-  if (*last == '\0') return 1;
+  if (*last == '\0') return search_none;
   if (!has_wild_card(last)) {
-    if (!add_name(search, last)) return 1;
+    if (!add_name(search, last)) return search_no_memory;
   } else {
-    if (!list_matches(search, last)) return 1;
+    int listed = list_matches(search, last);
+    if (listed != search_match) return listed;
     sort_names(search);
   }
   return store_match(record);
@@ -448,11 +487,11 @@ int find_next(SearchRecord* record) {
 void find_close(SearchRecord* record) {
   auto* search = static_cast<Search*>(record->state);
   if (search != nullptr) {
-    std::free(search->directory);
-    std::free(search->names);
-    std::free(search->starts);
-    std::free(search->path);
-    std::free(search);
+    release_block(search->directory);
+    release_block(search->names);
+    release_block(search->starts);
+    release_block(search->path);
+    release_block(search);
   }
   record->state = nullptr;
   record->name = nullptr;
@@ -555,6 +594,9 @@ void close_stream(FileStream* stream) {
 
 // ---- Memory and the process ------------------------------------------------
 
+// A test build of this layer brings an allocator of its own, one that can
+// refuse any request, to reach every refusal the search can meet.
+#ifndef HEXORIUM_OWN_ALLOCATOR
 void* allocate_block(std::size_t size) {
   return std::malloc(size);
 }
@@ -562,6 +604,7 @@ void* allocate_block(std::size_t size) {
 void release_block(void* block) {
   std::free(block);
 }
+#endif
 
 void exit_process(int code) {
   std::exit(code);

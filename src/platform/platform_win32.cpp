@@ -114,7 +114,7 @@ int stdin_redirected() {
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ? 1 : 0;
 }
 
-std::size_t read_stdin(void* buffer, std::size_t size) {
+StdinRead read_stdin(void* buffer, std::size_t size) {
   // The text stream drops a CR before LF and ends the input at the first 1Ah.
   // Unbuffered, every read goes straight to the runtime's text-mode read,
   // which keeps the end that a 1Ah marks; a stream buffer filled past a 1Ah
@@ -124,7 +124,10 @@ std::size_t read_stdin(void* buffer, std::size_t size) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     unbuffered = true;
   }
-  return std::fread(buffer, 1, size, stdin);
+  std::size_t count = std::fread(buffer, 1, size, stdin);
+  // The runtime sets the error flag only for a failed read, never at the
+  // end of the input (a 1Ah or the end of a pipe).
+  return {count, count < size && std::ferror(stdin) != 0};
 }
 
 // ---- File search -----------------------------------------------------------

@@ -17,14 +17,7 @@
 namespace {
 
 using expected::Layout;
-
-std::string stdin_dump(const std::string& delivered) {
-  std::string lines;
-  if (!delivered.empty())
-    lines = expected::lines(delivered, 0, static_cast<std::uint32_t>(delivered.size() - 1),
-                            {.guide_first = true});
-  return expected::column_header() + lines + expected::separator_text;
-}
+using expected::stdin_dump;
 
 std::string dump_of(const std::string& path, const std::string& data, std::uint32_t start,
                     std::uint32_t end) {
@@ -72,6 +65,18 @@ TEST(WindowsHost, RedirectedTextFile) {
       EXPECT_TRUE(run.out == stdin_dump(c.delivered)) << run.out.size() << " bytes out";
     }
   }
+}
+
+// A standard input that the runtime cannot read (a handle opened for
+// writing only) is no end of the input: the dump closes with what arrived,
+// nothing here, then the message, exit code 1, and no file argument.
+TEST(WindowsHost, StandardInputThatCannotBeRead) {
+  TempDir dir;
+  dir.write("a.bin", expected::printable_bytes(0x20));
+  auto run = run_hexorium({"a.bin"}, Stdin::write_only_file("unread"), dir.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(expected::after_banner(run.err), sjis("標準入力 を読み込めませんでした。"));
+  EXPECT_EQ(run.out, stdin_dump(""));
 }
 
 void set_attributes(const std::string& path, DWORD attributes) {

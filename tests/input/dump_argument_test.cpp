@@ -22,6 +22,14 @@ class DumpArgumentTest : public ::testing::Test {
   static int run(const std::string& pattern) {
     return run_guarded([&] { dump_argument(pattern.c_str()); });
   }
+
+  // Blocks still held that the search did not take.
+  static std::size_t blocks_beside_the_search() {
+    std::size_t count = 0;
+    for (const auto& block : fake().live_blocks)
+      count += fake().search_blocks.count(block.first) == 0;
+    return count;
+  }
 };
 
 std::string dump_address_line(std::uint32_t start, std::uint32_t end) {
@@ -37,7 +45,9 @@ TEST_F(DumpArgumentTest, PatternThatMatchesNothing) {
     EXPECT_EQ(run(pattern), -1);
     EXPECT_EQ(fake().stderr_text, pattern + sjis(" が見つかりません。\n")) << pattern;
     EXPECT_EQ(fake().stdout_all, "");
-    EXPECT_TRUE(fake().allocations.empty());
+    // Only the search asked for memory, and it gave it all back.
+    EXPECT_EQ(fake().allocations.size(), fake().search_allocations.size());
+    EXPECT_TRUE(fake().live_blocks.empty());
   }
 }
 
@@ -117,9 +127,12 @@ TEST_F(DumpArgumentTest, BuildsPathsOfAnyLength) {
   // The long path needs a block; without one the run cannot go on.
   reset_fake();
   fake().files[long_dir + "x.bin"] = FakeFile{"xyz"};
-  fake().refuse_allocation = [](std::size_t index, std::size_t) { return index == 0; };
+  const std::size_t path_size = long_dir.size() + 6;
+  fake().refuse_allocation = [path_size](std::size_t, std::size_t size) {
+    return size == path_size;
+  };
   EXPECT_EQ(run(long_dir + "*"), 3);
-  EXPECT_EQ(fake().allocations.front(), long_dir.size() + 6);
+  EXPECT_EQ(fake().allocations.size(), fake().search_allocations.size() + 1);
   EXPECT_EQ(fake().stderr_text, sjis("メモリが足りません。"));
   EXPECT_EQ(fake().stdout_all, "");
 }
@@ -136,7 +149,35 @@ TEST_F(DumpArgumentTest, UnopenableFileEndsTheRun) {
   EXPECT_NE(out.find("d/a"), std::string::npos);
   EXPECT_EQ(out.find("d/b"), std::string::npos);
   EXPECT_EQ(out.find("d/c"), std::string::npos);
-  EXPECT_TRUE(fake().live_blocks.empty());
+  // The search is left to the process end; the dump gave its blocks back.
+  EXPECT_EQ(blocks_beside_the_search(), 0u);
+}
+
+// A search that runs out of memory may have more matches than it told: the
+// run ends as the dump buffers end it, with exit code 3 and no not-found
+// notice, after the matches it did report.
+TEST_F(DumpArgumentTest, SearchWithoutMemoryEndsTheRun) {
+  for (std::size_t step = 0; step < 3; ++step) {
+    SCOPED_TRACE("search step " + std::to_string(step));
+    reset_fake();
+    fake().files["d/a"] = FakeFile{"aaa"};
+    fake().files["d/b"] = FakeFile{"bbb"};
+    fake().files["d/c"] = FakeFile{"ccc"};
+    // The search's requests: its list at find_first (step 0), then one for
+    // each match; the one of this step is refused.
+    fake().refuse_allocation = [step](std::size_t index, std::size_t) {
+      return fake().search_allocations.count(index) == 1 &&
+             fake().search_allocations.size() == step + 1;
+    };
+    EXPECT_EQ(run("d/*"), 3);
+    EXPECT_EQ(fake().stderr_text, sjis("メモリが足りません。"));
+    const std::string& out = fake().stdout_raw;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string path = std::string("d/") + static_cast<char>('a' + k);
+      EXPECT_EQ(out.find(path) != std::string::npos, k + 1 < step) << path;
+    }
+    EXPECT_TRUE(fake().live_blocks.empty());
+  }
 }
 
 }  // namespace

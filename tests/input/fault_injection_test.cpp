@@ -1,9 +1,9 @@
 // Faults injected through the fake platform at every point where each can
-// happen: every allocation refused in turn (once, and from there on), every
-// read of a file or of standard input short or failing at every chunk, every
-// raw write failing. Whatever the fault, the run must end with its exit code
-// and message, and no byte may be shown that was not read: the addresses and
-// hex digits of every dump line are parsed back and compared with the input.
+// happen: every allocation refused in turn (once, and from there on), the
+// search's included, every read of a file or of standard input short or
+// failing at every chunk, every raw write failing. Whatever the fault, the run must end with its
+// exit code and message, and no byte may be shown that was not read: the addresses and hex digits
+// of every dump line are parsed back and compared with the input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +122,7 @@ struct Record {
   std::string out;
   std::string err;
   std::vector<std::size_t> allocation_sizes;
+  std::set<std::size_t> search_allocations;  // which of them the file search made
   std::vector<std::size_t> out_at_allocation;
   std::vector<std::size_t> err_at_allocation;
   std::vector<std::size_t> raw_writes;
@@ -183,6 +184,7 @@ class FaultInjection : public ::testing::Test {
     });
     r.out = fake().stdout_raw;
     r.err = fake().stderr_text;
+    r.search_allocations = fake().search_allocations;
     r.raw_writes = fake().raw_writes;
     r.stream_reads = fake().stream_reads;
     r.stdin_reads = fake().stdin_reads;
@@ -194,6 +196,16 @@ class FaultInjection : public ::testing::Test {
   static void expect_nothing_held(const std::string& what) {
     EXPECT_TRUE(fake().live_blocks.empty()) << what << ": " << fake().live_blocks.size();
     EXPECT_EQ(fake().open_streams, 0) << what;
+  }
+
+  // The blocks held when the run ended from inside a search's match: the
+  // search is left to the process end, so its blocks do not count.
+  static std::vector<std::size_t> blocks_beside_the_search() {
+    std::vector<std::size_t> sizes;
+    for (const auto& block : fake().live_blocks) {
+      if (fake().search_blocks.count(block.first) == 0) sizes.push_back(block.second);
+    }
+    return sizes;
   }
 };
 
@@ -329,8 +341,10 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
 
 // A read of standard input that delivers less is the end of the input: the
 // dump shows exactly the bytes that arrived, complete with its last line and
-// separator, and ends normally.
+// separator, and ends normally. A read that fails shows the same text, and
+// then ends the run with "標準入力 を読み込めませんでした。" and exit code 1.
 TEST_F(FaultInjection, EveryStdinReadShortOrFailing) {
+  const std::string read_failed = sjis("標準入力 を読み込めませんでした。");
   const std::string input = pattern_bytes(16 * 20 + 7, 3);
   int runs = 0;
   for (const Options& options : option_sets) {
@@ -352,34 +366,38 @@ TEST_F(FaultInjection, EveryStdinReadShortOrFailing) {
         const std::size_t asked = undisturbed.stdin_reads[r];
         const std::size_t natural = std::min(asked, input.size() - offset);
         for (std::size_t delivered : short_counts(asked)) {
-          std::string what = std::string(options.name) + (small ? " small" : "") + " read " +
-                             std::to_string(r) + " gives " + std::to_string(delivered);
-          SCOPED_TRACE(what);
-          ++runs;
-          prepare(whole);
-          fake().limit_stdin_read = [r, delivered](std::size_t index, std::size_t wanted) {
-            return index == r ? delivered : wanted;
-          };
-          int code = run_guarded([&] { whole.body(); });
-          const std::string out = fake().stdout_raw;
-          EXPECT_EQ(code, -1);
-          EXPECT_EQ(fake().stderr_text, "");
-          expect_nothing_held(what);
+          for (bool fails : {false, true}) {
+            std::string what = std::string(options.name) + (small ? " small" : "") + " read " +
+                               std::to_string(r) + (fails ? " fails after " : " gives ") +
+                               std::to_string(delivered);
+            SCOPED_TRACE(what);
+            ++runs;
+            prepare(whole);
+            fake().limit_stdin_read = [r, delivered](std::size_t index, std::size_t wanted) {
+              return index == r ? delivered : wanted;
+            };
+            if (fails) fake().fail_stdin_read_at = static_cast<long>(r);
+            int code = run_guarded([&] { whole.body(); });
+            const std::string out = fake().stdout_raw;
+            EXPECT_EQ(code, fails ? 1 : -1);
+            EXPECT_EQ(fake().stderr_text, fails ? read_failed : "");
+            expect_nothing_held(what);
 
-          const std::size_t arrived = offset + std::min(delivered, natural);
-          std::string trouble;
-          auto dumps = read_dumps(out, trouble, true);
-          EXPECT_EQ(trouble, "");
-          ASSERT_EQ(dumps.size(), 1u);
-          EXPECT_EQ(check_shows(dumps[0], input, 0, static_cast<std::int64_t>(arrived) - 1), "");
-          run(dump_of(input.substr(0, arrived)));
-          EXPECT_EQ(out, fake().stdout_raw);
+            const std::size_t arrived = offset + std::min(delivered, natural);
+            std::string trouble;
+            auto dumps = read_dumps(out, trouble, true);
+            EXPECT_EQ(trouble, "");
+            ASSERT_EQ(dumps.size(), 1u);
+            EXPECT_EQ(check_shows(dumps[0], input, 0, static_cast<std::int64_t>(arrived) - 1), "");
+            run(dump_of(input.substr(0, arrived)));
+            EXPECT_EQ(out, fake().stdout_raw);
+          }
         }
         offset += natural;
       }
     }
   }
-  EXPECT_GT(runs, 50);
+  EXPECT_GT(runs, 100);
 }
 
 // ---- Allocations and writes, for each driver and the whole run ------------------
@@ -445,16 +463,10 @@ int undisturbed_code(const Scenario& s) {
   return std::string(s.name) == "hexorium_main" ? 100 : -1;
 }
 
-// Blocks a run may still hold when it ended inside a dump: the process end
-// gives them back. Their number is what that dump was working with: its two
-// buffers and, for a long path, the path's block.
-std::size_t blocks_held_at_exit() {
-  return fake().live_blocks.size();
-}
-
 // Each allocation refused on its own: the drivers ask again with smaller
-// chunks and the dump is the same text; only the block of a long path has
-// no smaller size, and its refusal ends the run with exit code 3. Refused
+// chunks and the dump is the same text; only the block of a long path and
+// the search's blocks have no smaller size, and a refusal of one of them
+// ends the run with exit code 3, after what the run had written. Refused
 // from some request on: exit code 3 with "メモリが足りません。", after just what
 // the run had written before that request.
 TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
@@ -466,7 +478,10 @@ TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
       std::string what = std::string(s.name) + (s.small_chunks ? " small" : "") + " allocation " +
                          std::to_string(i);
       SCOPED_TRACE(what);
-      const bool path_block = undisturbed.allocation_sizes[i] == long_path.size() + 1;
+      // The block of a long path and the search's blocks have no smaller
+      // size to fall back on.
+      const bool no_smaller_size = undisturbed.allocation_sizes[i] == long_path.size() + 1 ||
+                                   undisturbed.search_allocations.count(i) == 1;
       const std::string out_before = undisturbed.out.substr(0, undisturbed.out_at_allocation[i]);
       const std::string err_before = undisturbed.err.substr(0, undisturbed.err_at_allocation[i]);
 
@@ -474,7 +489,7 @@ TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
       if (s.small_chunks) {
         // Already at the smallest count that is granted: one refusal more
         // may leave none, which is the case below.
-      } else if (path_block) {
+      } else if (no_smaller_size) {
         code = run(s, [i](std::size_t index, std::size_t) { return index == i; });
         EXPECT_EQ(code, 3);
         EXPECT_EQ(fake().stdout_raw, out_before);
@@ -491,10 +506,12 @@ TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
       EXPECT_EQ(code, 3);
       EXPECT_EQ(fake().stdout_raw, out_before);
       EXPECT_EQ(fake().stderr_text, err_before + no_memory);
-      // The buffers are given back before the run ends; the only block a
-      // run may still hold then is the path of the file being dumped.
-      EXPECT_LE(blocks_held_at_exit(), 1u);
-      for (const auto& block : fake().live_blocks) EXPECT_EQ(block.second, long_path.size() + 1);
+      // The buffers are given back before the run ends; the only blocks a
+      // run may still hold then are the path of the file being dumped and
+      // the search that found it.
+      const std::vector<std::size_t> held = blocks_beside_the_search();
+      EXPECT_LE(held.size(), 1u);
+      for (std::size_t size : held) EXPECT_EQ(size, long_path.size() + 1);
       EXPECT_EQ(fake().open_streams, 0);
     }
   }
@@ -524,8 +541,9 @@ TEST_F(FaultInjection, EveryRawWriteFailing) {
                                         err.size() - write_failed.size()),
                 0);
       // The run ends from inside the write: the dump in progress still holds
-      // its buffers and its stream, which the process end gives back.
-      EXPECT_LE(fake().live_blocks.size(), 3u);
+      // its buffers and its stream, and its search, which the process end
+      // gives back.
+      EXPECT_LE(blocks_beside_the_search().size(), 3u);
       EXPECT_LE(fake().open_streams, 1);
       written += undisturbed.raw_writes[w];
     }
@@ -591,11 +609,51 @@ TEST_F(FaultInjection, ReadsCutShortInTheWholeRun) {
             EXPECT_EQ(dumps.size(), sources.size());
           }
           // A driver that ends the run on a short read gives everything back
-          // first; only a long path's block may be left to the process end.
-          EXPECT_LE(fake().live_blocks.size(), 1u);
+          // first; only a long path's block and its search may be left to
+          // the process end.
+          EXPECT_LE(blocks_beside_the_search().size(), 1u);
           EXPECT_EQ(fake().open_streams, 0);
         }
       }
+    }
+  }
+}
+
+// A failing read of standard input in the whole run: its dump shows what
+// arrived and is closed, and the run ends there with exit code 1; no file
+// argument is handled.
+TEST_F(FaultInjection, FailingStdinReadEndsTheWholeRun) {
+  const std::string read_failed = sjis("標準入力 を読み込めませんでした。");
+  for (const Scenario& s : scenarios()) {
+    if (std::string(s.name) != "hexorium_main") continue;
+    const Record undisturbed = record(s);
+    std::size_t offset = 0;
+    for (std::size_t r = 0; r < undisturbed.stdin_reads.size(); ++r) {
+      const std::size_t asked = undisturbed.stdin_reads[r];
+      const std::size_t natural = std::min(asked, stdin_data.size() - offset);
+      for (std::size_t delivered : short_counts(asked)) {
+        std::string what = std::string(s.small_chunks ? "small " : "") + "read " +
+                           std::to_string(r) + " fails after " + std::to_string(delivered);
+        SCOPED_TRACE(what);
+        prepare(s);
+        fake().limit_stdin_read = [r, delivered](std::size_t index, std::size_t wanted) {
+          return index == r ? delivered : wanted;
+        };
+        fake().fail_stdin_read_at = static_cast<long>(r);
+        EXPECT_EQ(run_guarded([&] { s.body(); }), 1);
+        std::string trouble;
+        auto dumps = read_dumps(fake().stdout_raw, trouble, true);
+        EXPECT_EQ(trouble, "");
+        ASSERT_EQ(dumps.size(), 1u);
+        const auto arrived = static_cast<std::int64_t>(offset + std::min(delivered, natural));
+        EXPECT_EQ(check_shows(dumps[0], stdin_data, 0, arrived - 1), "");
+        const std::string& err = fake().stderr_text;
+        ASSERT_GE(err.size(), read_failed.size());
+        EXPECT_EQ(err.substr(err.size() - read_failed.size()), read_failed);
+        EXPECT_EQ(fake().open_streams, 0);
+        expect_nothing_held(what);
+      }
+      offset += natural;
     }
   }
 }

@@ -203,19 +203,24 @@ void write_usage_and_dump() {
   write_stdout_raw(line.data(), line.size());
 }
 
+// A UTF-8 locale that is not installed (as in a container without
+// generated locales) counts by its name.
 TEST_F(OnATerminal, Utf8LocaleShowsTheTextsAsUtf8AndPathsAsTheyAre) {
   std::string expected =
       "option   : /D         ･･･ １０進数指定\n"
       "\r\nファイル名       : データ/日本語ｶﾅ.bin\r\n"
       "00000000: 88 9F 8A BF 8E 9A B1 41-42 43 44 45 46 47 48 49  亜漢字ｱABCDEFGHI \r\n";
-  EXPECT_EXIT(expect_terminal_receives(1, "C.UTF-8", write_usage_and_dump, expected),
-              ::testing::ExitedWithCode(0), "");
+  for (const char* locale : {"C.UTF-8", "xx_XX.UTF-8", "xx_XX.utf8@euro"}) {
+    EXPECT_EXIT(expect_terminal_receives(1, locale, write_usage_and_dump, expected),
+                ::testing::ExitedWithCode(0), "")
+        << locale;
+  }
 }
 
 TEST_F(OnATerminal, OtherLocalesGetTheBytesUnchanged) {
   std::string expected = sjis("option   : /D         ･･･ １０進数指定\n") + file_name_head() +
                          utf8_path + "\r\n" + kanji_line();
-  for (const char* locale : {"C", "POSIX"}) {
+  for (const char* locale : {"C", "POSIX", "xx_XX.eucJP", "xx_XX"}) {
     EXPECT_EXIT(expect_terminal_receives(1, locale, write_usage_and_dump, expected),
                 ::testing::ExitedWithCode(0), "")
         << locale;

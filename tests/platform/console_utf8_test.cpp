@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "program.h"
@@ -43,19 +44,90 @@ std::string dump_line(unsigned address, const std::string& line_bytes, const std
   return line + "  " + column + " \r\n";
 }
 
+// An installed locale tells its codeset itself; one that cannot be loaded
+// (xx_XX exists nowhere) is judged by the codeset part of its name.
 TEST(Utf8Converter, OpensOnlyForAUtf8Locale) {
   struct Case {
     const char* locale;
     bool opens;
   };
-  for (const Case& c : {Case{"C.UTF-8", true}, Case{"C", false}, Case{"POSIX", false},
-                        Case{"xx_XX.UTF-8", false}}) {
+  const Case cases[] = {
+      {"C.UTF-8", true},
+      {"C.utf8", true},
+      {"C", false},
+      {"POSIX", false},
+      {"xx_XX.UTF-8", true},
+      {"xx_XX.utf8", true},
+      {"xx_XX.Utf-8", true},
+      {"xx_XX.UTF8", true},
+      {"xx_XX.utf-8@euro", true},
+      {"xx_XX.ISO-8859-1", false},
+      {"xx_XX.eucJP", false},
+      {"xx_XX", false},
+      {"xx_XX.UTF-16", false},
+      {"xx_XX.UTF-8x", false},
+      {"xx_XX@UTF-8", false},
+      {"UTF-8", false},
+  };
+  for (const Case& c : cases) {
     Utf8Converter converter;
     EXPECT_EQ(open_utf8_converter(&converter, c.locale), c.opens) << c.locale;
     if (!c.opens) {
       EXPECT_EQ(converter.to_utf8, nullptr) << c.locale;
     }
     close_utf8_converter(&converter);
+  }
+}
+
+// The name the environment gives: the first set of LC_ALL, LC_CTYPE and
+// LANG, as the C library reads them; an empty one counts as not set.
+TEST(Utf8Converter, JudgesTheLocaleTheEnvironmentNames) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool opens;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "ja_JP.UTF-8", true},   // no such locale installed
+      {nullptr, nullptr, "ja_JP.eucJP", false},  //
+      {nullptr, nullptr, "C.UTF-8", true},       // installed
+      {nullptr, nullptr, nullptr, false},        // the C locale
+      {"", "", "xx_XX.utf8", true},              // empty ones do not count
+      {"C", nullptr, "xx_XX.UTF-8", false},      // LC_ALL first
+      {"xx_XX.UTF-8", nullptr, "C", true},       //
+      {nullptr, "xx_XX.UTF-8", "C", true},       // then LC_CTYPE
+      {nullptr, "xx_XX.ISO-8859-1", "xx_XX.UTF-8", false},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool was_set[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(names[i]);
+    was_set[i] = value != nullptr;
+    if (value != nullptr) saved[i] = value;
+  }
+  for (const Case& c : cases) {
+    const char* values[] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr) {
+        unsetenv(names[i]);
+      } else {
+        setenv(names[i], values[i], 1);
+      }
+    }
+    Utf8Converter converter;
+    EXPECT_EQ(open_utf8_converter(&converter, ""), c.opens)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+    close_utf8_converter(&converter);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (was_set[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
   }
 }
 

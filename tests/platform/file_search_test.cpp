@@ -1,11 +1,13 @@
 // The Linux file search against a real directory: which names a pattern
 // finds, in which order, and what never matches.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,30 @@ TEST(FileSearchStars, ManyStarsStayFast) {
   for (int i = 0; i < 50; ++i) pattern += "*a";
   pattern += "b";
   EXPECT_TRUE(search(pattern).names.empty());
+}
+
+// A directory that cannot be opened because no descriptor is left (EMFILE)
+// is a search that finds nothing, not a lack of memory.
+TEST(FileSearchLimits, NoDescriptorLeft) {
+  TempDir dir;
+  dir.write("a.bin", "a");
+  const std::string pattern = dir.path() + "/*.bin";
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  const int full = errno;
+  SearchRecord record;
+  const int result = find_first(pattern.c_str(), &record);
+  find_close(&record);
+  for (int fd : taken) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(full, EMFILE);
+  EXPECT_EQ(result, search_none);
+  EXPECT_EQ(search(pattern).names, std::vector<std::string>{"a.bin"});  // with descriptors again
 }
 
 TEST(DirectoryPart, EndsAtTheLastSlash) {

@@ -72,14 +72,70 @@ TEST(ReadStdin, FillsTheRequestFromAPipeThatDeliversInPieces) {
   });
   Redirect redirect(ends[0], 0);
   std::string got(2500, '\0');
-  EXPECT_EQ(read_stdin(got.data(), got.size()), 2500u);  // full, though written in pieces
+  EXPECT_EQ(read_stdin(got.data(), got.size()).count, 2500u);  // full, though written in pieces
   EXPECT_EQ(got, sent.substr(0, 2500));
   std::string rest(1000, '\0');
-  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 500u);  // short only at the end
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()).count, 500u);  // short only at the end
   EXPECT_EQ(rest.substr(0, 500), sent.substr(2500));
-  EXPECT_EQ(read_stdin(rest.data(), rest.size()), 0u);
+  EXPECT_EQ(read_stdin(rest.data(), rest.size()).count, 0u);
   writer.join();
   close(ends[0]);
+}
+
+// What one request delivers from standard input: a non-blocking pipe with
+// nothing in it yet is waited for, not taken as the end; a read that fails
+// (a descriptor open for writing only, a connection reset by its peer) is
+// told apart from the end, after the bytes that did arrive.
+TEST(ReadStdin, TellsAFailedReadFromTheEnd) {
+  struct Case {
+    const char* what;
+    std::size_t sent;  // bytes the other end writes, in pieces, before it stops
+    bool nonblocking;  // O_NONBLOCK on the program's end
+    bool socket;       // a stream socket, reset at the end, instead of a pipe
+    bool write_only;   // a file opened for writing only instead
+    std::size_t asked;
+    std::size_t count;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"pipe, ended", 3000, false, false, false, 5000, 3000, false},
+      {"non-blocking pipe, full", 3000, true, false, false, 2500, 2500, false},
+      {"non-blocking pipe, ended", 3000, true, false, false, 5000, 3000, false},
+      {"socket, reset", 3000, false, true, false, 5000, 3000, true},
+      {"non-blocking socket, reset", 3000, true, true, false, 5000, 3000, true},
+      {"open for writing only", 0, false, false, true, 100, 0, true},
+  };
+  std::string sent;
+  for (int i = 0; i < 3000; ++i) sent += static_cast<char>(i * 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ends[2] = {-1, -1};
+    TempDir dir;
+    if (c.write_only) {
+      ends[0] = open(dir.write("in", "x").c_str(), O_WRONLY | O_APPEND);
+    } else if (c.socket) {
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+      ASSERT_EQ(write(ends[0], "u", 1), 1);  // left unread: closing the peer resets
+    } else {
+      ASSERT_EQ(pipe(ends), 0);
+    }
+    if (c.nonblocking) fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < c.sent; done += 100) {
+        ASSERT_EQ(write(ends[1], sent.data() + done, 100), 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (ends[1] >= 0) close(ends[1]);
+    });
+    Redirect redirect(ends[0], 0);
+    std::string got(c.asked, '\0');
+    StdinRead read = read_stdin(got.data(), got.size());
+    writer.join();
+    EXPECT_EQ(read.count, c.count);
+    EXPECT_EQ(read.failed, c.failed);
+    EXPECT_EQ(got.substr(0, read.count), sent.substr(0, read.count));
+    close(ends[0]);
+  }
 }
 
 TEST(WriteStdoutRaw, ReportsAFailedWrite) {

@@ -86,11 +86,14 @@ std::string read_all_stdin(std::size_t first, std::size_t piece) {
   std::string delivered;
   std::vector<char> buffer(std::max(first, piece));
   for (std::size_t want = first;; want = piece) {
-    std::size_t got = read_stdin(buffer.data(), want);
-    delivered.append(buffer.data(), got);
-    if (got < want) break;
+    StdinRead got = read_stdin(buffer.data(), want);
+    EXPECT_FALSE(got.failed);
+    delivered.append(buffer.data(), got.count);
+    if (got.count < want) break;
   }
-  EXPECT_EQ(read_stdin(buffer.data(), piece), 0u) << "a read after the end";
+  StdinRead after = read_stdin(buffer.data(), piece);
+  EXPECT_EQ(after.count, 0u) << "a read after the end";
+  EXPECT_FALSE(after.failed);
   return delivered;
 }
 
@@ -166,6 +169,18 @@ TEST(StandardInputWin32, TextStreamFromAPipeInPieces) {
     EXPECT_EQ(read_all_stdin(13089, 13088), as_text_stream(input));
   }
   writer.join();
+}
+
+// The runtime's error flag tells a failed read from the end of the input:
+// a descriptor open for writing only cannot be read at all.
+TEST(StandardInputWin32, ReadThatFails) {
+  TempDir dir;
+  std::string path = dir.write("in.txt", "never read");
+  Redirect redirect(open_text(path, _O_WRONLY), 0);
+  char buffer[16];
+  StdinRead got = read_stdin(buffer, sizeof buffer);
+  EXPECT_EQ(got.count, 0u);
+  EXPECT_TRUE(got.failed);
 }
 
 TEST(StandardInputWin32, RedirectedForFilesAndPipesOnly) {

@@ -119,6 +119,15 @@ inline std::string lines(std::string_view data, std::uint32_t start, std::uint32
   return text;
 }
 
+// The dump of standard input: the column header block, the lines from
+// address 0, the separator line.
+inline std::string stdin_dump(std::string_view data, Layout layout = {}) {
+  layout.guide_first = true;
+  std::string text = column_header();
+  if (!data.empty()) text += lines(data, 0, static_cast<std::uint32_t>(data.size() - 1), layout);
+  return text + separator_text;
+}
+
 // Printable bytes that vary from line to line and hold no 2-byte character.
 inline std::string printable_bytes(std::size_t size) {
   std::string data(size, ' ');

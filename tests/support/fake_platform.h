@@ -39,10 +39,14 @@ struct FakeState {
   std::string stdin_bytes;
   std::size_t stdin_offset = 0;
   std::vector<std::size_t> stdin_reads;  // sizes asked for
-  // Decides how many bytes a read of standard input delivers at most (a
-  // failing read delivers 0); index counts those reads from 0. Unset: as
-  // many as are left.
+  // Decides how many bytes a read of standard input delivers at most; index
+  // counts those reads from 0. Unset: as many as are left. A read cut short
+  // is the end of the input, unless it is the failing one below.
   std::function<std::size_t(std::size_t index, std::size_t asked)> limit_stdin_read;
+  // The read with this index (from 0) delivers what its limit lets through
+  // and then reports a failure; -1: none fails. A failing read never fills
+  // its request.
+  long fail_stdin_read_at = -1;
 
   // Files, by path as the program opens them ("dir/name").
   std::map<std::string, FakeFile> files;
@@ -54,6 +58,11 @@ struct FakeState {
   std::function<bool(std::size_t index, std::size_t size)> refuse_allocation;
   std::vector<std::size_t> allocations;      // every size asked for
   std::map<void*, std::size_t> live_blocks;  // blocks not yet released
+  // The search takes its blocks through the same call, as the host's does:
+  // one for its list at find_first and one for every match it reports. A
+  // refused one makes the step report search_no_memory.
+  std::set<std::size_t> search_allocations;  // indices of the search's requests
+  std::set<void*> search_blocks;             // the search's blocks not yet released
 
   // File streams.
   std::function<bool(std::size_t size)> refuse_stream_buffer;

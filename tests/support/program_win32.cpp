@@ -137,12 +137,14 @@ InputSide prepare_input(const Stdin& in) {
     case Stdin::dev_null:
       side.child = open_for("NUL", GENERIC_READ, OPEN_EXISTING);
       break;
-    case Stdin::file: {
+    case Stdin::file:
+    case Stdin::write_only: {
       side.file = temp_directory() + unique_name("hexorium-stdin-");
       HANDLE writer = open_for(side.file, GENERIC_WRITE, CREATE_ALWAYS);
       write_whole(writer, in.bytes, side.file);
       CloseHandle(writer);
-      side.child = open_for(side.file, GENERIC_READ, OPEN_EXISTING);
+      side.child =
+          open_for(side.file, in.kind == Stdin::file ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING);
       break;
     }
     case Stdin::pipe:
@@ -150,6 +152,8 @@ InputSide prepare_input(const Stdin& in) {
       break;
     case Stdin::closed:
       break;
+    case Stdin::reset_socket:
+      throw failure("no reset socket on this host");
   }
   if (side.child != nullptr) inheritable(side.child);
   return side;
