@@ -14,7 +14,7 @@
 #include "expected_dump.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

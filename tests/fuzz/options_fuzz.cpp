@@ -12,7 +12,7 @@
 #include "fake_platform.h"
 #include "fuzz_checks.h"
 #include "options.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

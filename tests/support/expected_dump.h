@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "program.h"  // sjis()
+#include "text.h"
 
 namespace expected {
 

@@ -66,11 +66,6 @@ inline std::string text_stream_bytes(std::string_view text) {
 // device opened for reading only.
 inline constexpr const char* failing_stdout_path = windows_host ? "NUL (read-only)" : "/dev/full";
 
-// UTF-8 text (as the tests are written) to the CP932 bytes the program
-// writes. Converted with the C library's iconv, independently of the build's
-// own conversion of the program's texts.
-std::string sjis(std::string_view utf8);
-
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
@@ -97,5 +92,3 @@ std::vector<std::string> listed_by_the_system(const std::string& pattern);
 int cells(const std::string& utf8);
 #endif
 
-// Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
-std::string bytes(std::initializer_list<int> values);

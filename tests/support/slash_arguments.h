@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "expected_dump.h"
-#include "program.h"
+#include "text.h"
 
 namespace slash_arguments {
 

@@ -19,7 +19,7 @@
 #include "dump_stdin.h"
 #include "entry.h"
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

@@ -19,6 +19,7 @@
 
 #include "expected_dump.h"
 #include "program.h"
+#include "text.h"
 
 namespace {
 

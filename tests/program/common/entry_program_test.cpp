@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "program.h"
+#include "text.h"
 #include "usage_text.h"
 
 namespace {

@@ -23,6 +23,7 @@
 
 #include "expected_dump.h"
 #include "program.h"
+#include "text.h"
 
 extern char** environ;
 

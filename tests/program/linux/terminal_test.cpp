@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program.h"
+#include "text.h"
 #include "usage_text.h"
 
 extern char** environ;

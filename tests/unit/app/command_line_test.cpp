@@ -10,7 +10,7 @@
 #include "entry.h"
 #include "fake_platform.h"
 #include "options.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 #include "slash_arguments.h"
 #include "usage_text.h"

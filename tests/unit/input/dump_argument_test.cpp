@@ -9,7 +9,7 @@
 #include "dump_argument.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

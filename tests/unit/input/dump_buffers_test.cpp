@@ -10,7 +10,7 @@
 #include "dump_file.h"
 #include "dump_stdin.h"
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "dump_file.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 #include "settings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dump_text.h"
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "program.h"
+#include "text.h"
 #include "render_line.h"
 #include "render_lines.h"
 #include "render_lines_reference.h"

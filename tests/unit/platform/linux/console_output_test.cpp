@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform.h"
-#include "program.h"
+#include "text.h"
 
 namespace {
 

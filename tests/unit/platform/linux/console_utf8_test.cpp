@@ -9,6 +9,7 @@
 #include <string>
 
 #include "program.h"
+#include "text.h"
 
 namespace {
 
