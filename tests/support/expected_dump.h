@@ -65,15 +65,22 @@ inline std::string file_header(std::string_view path, std::uint32_t start, std::
          column_header();
 }
 
-// Standard error after the one-line banner that opens every run; the
-// wording of its credit and date is the program's own, so only its
-// beginning is fixed.
+inline constexpr char banner_prefix[] = "Hexorium.exe Ver.0.10 for MS-DOS / ";
+
+// Whether standard error opens with the one-line banner of every run: the
+// name and version, then the credit and the date after a second " / ". Their
+// wording is the program's own, so only the beginning is fixed.
+inline bool has_banner(const std::string& err) {
+  const std::size_t prefix_size = sizeof banner_prefix - 1;
+  const std::size_t line_end = err.find('\n');
+  return err.compare(0, prefix_size, banner_prefix) == 0 && line_end != std::string::npos &&
+         err.find(" / ", prefix_size) < line_end;
+}
+
+// Standard error after the banner.
 inline std::string after_banner(const std::string& err) {
-  const std::string prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
-  std::size_t line_end = err.find('\n');
-  if (err.compare(0, prefix.size(), prefix) != 0 || line_end == std::string::npos)
-    return "(no banner) " + err;
-  return err.substr(line_end + 1);
+  if (!has_banner(err)) return "(no banner) " + err;
+  return err.substr(err.find('\n') + 1);
 }
 
 // The character column of bytes that form no 2-byte character: the display

@@ -161,10 +161,4 @@ inline std::string expected_notices(const Row& row, const Places& places) {
   return expand(sjis(row.notices), places);
 }
 
-inline std::string describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
-  return text;
-}
-
 }  // namespace slash_arguments

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "dump_buffers.h"
 #include "dump_file.h"
 #include "dump_stdin.h"
@@ -391,15 +392,6 @@ const std::string second_file = pattern_bytes(40, 11);
 const std::string long_directory = std::string(300, 'd');
 const std::string long_path = long_directory + "/c.bin";
 
-// Arguments as the entry receives them: writable C strings.
-struct Arguments {
-  std::vector<std::string> words;
-  std::vector<char*> pointers;
-  explicit Arguments(std::vector<std::string> list) : words(std::move(list)) {
-    for (auto& word : words) pointers.push_back(word.data());
-  }
-};
-
 std::vector<Scenario> scenarios() {
   std::vector<Scenario> list;
   for (bool small : {false, true}) {
@@ -428,8 +420,7 @@ std::vector<Scenario> scenarios() {
                     },
                     [] {
                       Arguments args({"/H", "in/*", "/S8", long_path});
-                      int code = hexorium_main(static_cast<int>(args.pointers.size()),
-                                               args.pointers.data());
+                      int code = hexorium_main(args.count(), args.data());
                       // A normal end returns its code; make it tell apart
                       // from a process end.
                       throw FakeExit{100 + code};

@@ -5,47 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
+#include "expected_dump.h"
+#include "option_messages.h"
 #include "program.h"
 #include "text.h"
 #include "usage_text.h"
 
 namespace {
 
-std::string usage_text() {
-  std::string text;
-  for (const char* line : usage_lines) text += sjis(line) + "\n";
-  return text;
-}
-
-std::string bad_option(const std::string& argument) {
-  return sjis("オプションの指定が違います。[") + argument + sjis("]\n");
-}
-
-const char* const banner_prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
-
-// Checks that standard error begins with the one-line banner (name, credit,
-// date) and returns what follows it.
-std::string after_banner(const Run& run) {
-  EXPECT_EQ(run.err.rfind(banner_prefix, 0), 0u) << run.err.substr(0, 200);
-  std::size_t line_end = run.err.find('\n');
-  if (line_end == std::string::npos) return "";
-  std::string banner = run.err.substr(0, line_end);
-  EXPECT_NE(banner.find(" / ", std::string(banner_prefix).size()), std::string::npos) << banner;
-  return run.err.substr(line_end + 1);
-}
-
-std::string describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) {
-    if (!text.empty()) text += ' ';
-    text.append(arg, 0, 40);
-  }
-  return text;
-}
-
-std::string repeated(char c, std::size_t count) {
-  return std::string(count, c);
-}
+using option_messages::bad_option;
+using option_messages::bad_size;
 
 struct CommandCase {
   std::vector<std::string> args;
@@ -57,7 +27,7 @@ struct CommandCase {
 void expect_run(const Run& run, const CommandCase& row) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_code, row.exit_code);
-  EXPECT_EQ(after_banner(run), text_stream_bytes(row.err));
+  EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(row.err));
   EXPECT_EQ(run.out, row.usage ? text_stream_bytes(usage_text()) : "");
 }
 
@@ -68,12 +38,12 @@ TEST(EntryProgram, CommandLinesWithConsoleInput) {
       {{"-?"}, 6, "", true},
       {{"/?", "/X"}, 6, "", true},
       {{"/X", "/?"}, 5, bad_option("/X")},
-      {{"/H", "-s10"}, 2, sjis("filename を指定して下さい。\n")},
-      {{"/L0", "data.bin"}, 4, sjis("ダンプサイズ指定値が負数又は０です。")},
-      {{"/S10+", "data.bin"}, 4, sjis("ダンプサイズ指定値が負数又は０です。")},
-      {{"/S-1", "data.bin"}, 4, sjis("開始アドレスに、負数が指定されています。")},
-      {{"/S7FFFFFFF", "/L10", "data.bin"}, 4, sjis("終了アドレスに、負数が指定されています。")},
-      {{"/A", "/J", "data.bin"}, 5, sjis("/A と /J が同時に指定されています。")},
+      {{"/H", "-s10"}, 2, sjis(option_messages::no_filename)},
+      {{"/L0", "data.bin"}, 4, sjis(bad_size)},
+      {{"/S10+", "data.bin"}, 4, sjis(bad_size)},
+      {{"/S-1", "data.bin"}, 4, sjis(option_messages::negative_start)},
+      {{"/S7FFFFFFF", "/L10", "data.bin"}, 4, sjis(option_messages::negative_end)},
+      {{"/A", "/J", "data.bin"}, 5, sjis(option_messages::ascii_with_jis)},
       {{"/"}, 5, bad_option("/")},
       {{"-"}, 5, bad_option("-")},
       {{"/1"}, 5, bad_option("/1")},
@@ -91,7 +61,7 @@ TEST(EntryProgram, ClosedStandardInputCountsAsConsole) {
   Stdin closed;
   closed.kind = Stdin::closed;
   expect_run(run_hexorium({}, closed), {{}, 6, "", true});
-  expect_run(run_hexorium({"/H"}, closed), {{"/H"}, 2, sjis("filename を指定して下さい。\n")});
+  expect_run(run_hexorium({"/H"}, closed), {{"/H"}, 2, sjis(option_messages::no_filename)});
 }
 
 // What the dump of standard input prints is its own; here only that it is
@@ -100,18 +70,18 @@ TEST(EntryProgram, RedirectedInputWithoutArgumentsEndsNormally) {
   const Stdin inputs[] = {
       Stdin::from_file("some bytes\n"),
       Stdin::from_pipe("some bytes\n"),
-      Stdin::from_pipe(repeated('x', 5000), 700, 2),
+      Stdin::from_pipe(std::string(5000, 'x'), 700, 2),
   };
   for (const auto& in : inputs) {
     ::Run run = run_hexorium({}, in);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(after_banner(run), "");
+    EXPECT_EQ(expected::after_banner(run.err), "");
     EXPECT_FALSE(run.out.empty());
 
     ::Run with_options = run_hexorium({"/S200", "/E100"}, in);
     EXPECT_EQ(with_options.exit_code, 0);
-    EXPECT_EQ(after_banner(with_options)
-                  .rfind(sjis("開始アドレス＞終了アドレス になっているので、入れ替えます。"), 0),
+    EXPECT_EQ(expected::after_banner(with_options.err)
+                  .rfind(sjis(option_messages::exchanged), 0),
               0u);
   }
 }
@@ -127,7 +97,7 @@ TEST(EntryProgram, FileArgumentThatMatchesNothingEndsNormally) {
   TempDir dir;
   ::Run run = run_hexorium({"missing.bin"}, Stdin::none(), dir.path());
   EXPECT_EQ(run.exit_code, 0);
-  after_banner(run);
+  EXPECT_TRUE(expected::has_banner(run.err)) << run.err;
 }
 
 TEST(EntryProgram, HugeAndManyArguments) {
@@ -138,13 +108,13 @@ TEST(EntryProgram, HugeAndManyArguments) {
   for (std::size_t i = 0; i < huge; ++i) bytes_above_7f += static_cast<char>(0x80 + i % 0x80);
   expect_run(run_hexorium({"/H", bytes_above_7f}), {{}, 5, bad_option(bytes_above_7f)});
 
-  const std::string no_filename = sjis("filename を指定して下さい。\n");
-  expect_run(run_hexorium({"/S" + repeated('F', huge), "/E" + repeated('9', huge)}),
+  const std::string no_filename = sjis(option_messages::no_filename);
+  expect_run(run_hexorium({"/S" + std::string(huge, 'F'), "/E" + std::string(huge, '9')}),
              {{}, 2, no_filename});
-  expect_run(run_hexorium({"/D", "/S" + repeated('9', huge), "/L" + repeated('0', huge)}),
-             {{}, 4, sjis("ダンプサイズ指定値が負数又は０です。")});
-  expect_run(run_hexorium({"/S" + repeated('+', huge)}),
-             {{}, 4, sjis("ダンプサイズ指定値が負数又は０です。")});
+  expect_run(run_hexorium({"/D", "/S" + std::string(huge, '9'), "/L" + std::string(huge, '0')}),
+             {{}, 4, sjis(bad_size)});
+  expect_run(run_hexorium({"/S" + std::string(huge, '+')}),
+             {{}, 4, sjis(bad_size)});
 
   std::vector<std::string> options(many, "/H");
   options.push_back("-x");

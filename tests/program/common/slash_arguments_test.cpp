@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "expected_dump.h"
 #include "program.h"
 #include "slash_arguments.h"
@@ -50,7 +51,7 @@ class SlashArguments : public ::testing::Test {
     for (const Row& row : rows) {
       if (slash_arguments::uses_root(row) != with_root) continue;
       std::vector<std::string> args = slash_arguments::expand(row.args, places);
-      SCOPED_TRACE(slash_arguments::describe(args));
+      SCOPED_TRACE(describe(args));
       auto run = run_hexorium(args, Stdin::none(), dir.path());
       EXPECT_EQ(run.exit_code, row.exit_code);
       EXPECT_EQ(expected::after_banner(run.err),

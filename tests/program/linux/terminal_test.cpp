@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_dump.h"
 #include "program.h"
 #include "text.h"
 #include "usage_text.h"
@@ -143,22 +144,18 @@ class OnTmux : public ::testing::Test {
   std::string socket_;
 };
 
-const char* const banner_prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
-
 TEST_F(OnTmux, UsageReadsAsJapanese) {
   TempDir dir;
   int exit_code = -1;
   std::vector<std::string> screen = screen_of({}, dir.path(), &exit_code);
   EXPECT_EQ(exit_code, 6);
   ASSERT_EQ(screen.size(), 14u) << testing::PrintToString(screen);
-  EXPECT_EQ(screen[0].rfind(banner_prefix, 0), 0u) << screen[0];
+  EXPECT_EQ(screen[0].rfind(expected::banner_prefix, 0), 0u) << screen[0];
   for (std::size_t i = 0; i < 13; ++i) EXPECT_EQ(screen[i + 1], usage_lines[i]);
 
   // Through a pipe the usage stays CP932.
   ::Run run = run_hexorium({}, Stdin::none(), dir.path());
-  std::string usage;
-  for (const char* line : usage_lines) usage += sjis(line) + "\n";
-  EXPECT_EQ(run.out, usage);
+  EXPECT_EQ(run.out, usage_text());
 }
 
 // Three lines of Shift-JIS: kanji, half-width katakana, ASCII, Greek and a
@@ -219,7 +216,7 @@ TEST_F(OnTmux, DumpShowsKanjiWithTheColumnsAligned) {
       separator_line,
   };
   ASSERT_EQ(screen.size(), expected.size() + 1) << testing::PrintToString(screen);
-  EXPECT_EQ(screen[0].rfind(banner_prefix, 0), 0u) << screen[0];
+  EXPECT_EQ(screen[0].rfind(expected::banner_prefix, 0), 0u) << screen[0];
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(screen[i + 1], expected[i]);
 
   // The labels keep their colon in column 17.

@@ -1,60 +1,27 @@
 // The command line in one process, on the fake platform: the reading of
-// address values, the options and their checks, the usage text, and the
-// entry that hands the work on.
+// address values, the options and their checks, and the usage text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "entry.h"
+#include "arguments.h"
 #include "fake_platform.h"
+#include "option_messages.h"
 #include "options.h"
 #include "text.h"
 #include "settings.h"
-#include "slash_arguments.h"
 #include "usage_text.h"
 
 namespace {
 
-// Arguments as the entry receives them: writable C strings, program name
-// left out.
-class Arguments {
- public:
-  Arguments(std::vector<std::string> words) : words_(std::move(words)) {
-    for (auto& word : words_) pointers_.push_back(word.data());
-    pointers_.push_back(nullptr);
-  }
-  int count() const { return static_cast<int>(words_.size()); }
-  char** data() { return pointers_.data(); }
-
- private:
-  std::vector<std::string> words_;
-  std::vector<char*> pointers_;
-};
-
-std::vector<std::string> expected_usage_writes() {
-  std::vector<std::string> writes;
-  for (const char* line : usage_lines) writes.push_back(sjis(line) + "\n");
-  return writes;
-}
-
-std::string expected_usage() {
-  std::string text;
-  for (const auto& line : expected_usage_writes()) text += line;
-  return text;
-}
-
-std::string bad_option(const std::string& argument) {
-  return sjis("オプションの指定が違います。[") + argument + sjis("]\n");
-}
-
-const char* const bad_size = "ダンプサイズ指定値が負数又は０です。";
-const char* const negative_start = "開始アドレスに、負数が指定されています。";
-const char* const negative_end = "終了アドレスに、負数が指定されています。";
-const char* const exchanged = "開始アドレス＞終了アドレス になっているので、入れ替えます。";
-const char* const ascii_with_jis = "/A と /J が同時に指定されています。";
-const char* const no_filename = "filename を指定して下さい。\n";
+using option_messages::ascii_with_jis;
+using option_messages::bad_option;
+using option_messages::bad_size;
+using option_messages::exchanged;
+using option_messages::negative_end;
+using option_messages::negative_start;
 
 // The flags that are set, as their option letters in a fixed order.
 std::string flags_set() {
@@ -77,10 +44,6 @@ struct AddressCase {
 };
 
 constexpr std::int32_t largest = 0x7FFFFFFF;
-
-std::string repeated(char c, std::size_t count) {
-  return std::string(count, c);
-}
 
 const AddressCase address_cases[] = {
     // Hexadecimal: white space, sign, prefix, digits in either case.
@@ -112,9 +75,9 @@ const AddressCase address_cases[] = {
     {false, "-7FFFFFFF", -largest},
     {false, "-80000000", -largest},
     {false, "FFFFFFFFFFFFFFFFFFFFFFFF", largest},
-    {false, repeated('F', 100000), largest},
-    {false, "-" + repeated('f', 100000), -largest},
-    {false, repeated('0', 100000) + "1", 1},
+    {false, std::string(100000, 'F'), largest},
+    {false, "-" + std::string(100000, 'f'), -largest},
+    {false, std::string(100000, '0') + "1", 1},
     // Decimal: only blanks and tabs are skipped.
     {true, "10", 10},
     {true, "-10", -10},
@@ -132,9 +95,9 @@ const AddressCase address_cases[] = {
     {true, "4294967296", 0},
     {true, "4294967306", 10},
     {true, "-4294967295", 1},
-    {true, "1" + repeated('0', 100000), 0},  // 10^n is 0 modulo 2^32 from n = 32 on
-    {true, "1" + repeated('0', 100000) + "7", 7},
-    {true, repeated('9', 100000), -1},
+    {true, "1" + std::string(100000, '0'), 0},  // 10^n is 0 modulo 2^32 from n = 32 on
+    {true, "1" + std::string(100000, '0') + "7", 7},
+    {true, std::string(100000, '9'), -1},
     // Under /D the prefix switches to hexadecimal, only at the very start.
     {true, "0x1A", 0x1A},
     {true, "0X1a", 0x1A},
@@ -275,15 +238,6 @@ std::vector<OptionCase> option_cases() {
   };
 }
 
-std::string describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) {
-    if (!text.empty()) text += ' ';
-    text.append(arg, 0, 40);
-  }
-  return text;
-}
-
 TEST(ReadOptions, CommandLines) {
   for (const auto& row : option_cases()) {
     reset_fake();
@@ -293,202 +247,12 @@ TEST(ReadOptions, CommandLines) {
         run_guarded([&] { EXPECT_EQ(read_options(args.count(), args.data()), row.exit_code); }),
         -1);
     EXPECT_EQ(fake().stderr_text, row.message);
-    EXPECT_EQ(fake().stdout_text, row.usage ? expected_usage() : "");
+    EXPECT_EQ(fake().stdout_text, row.usage ? usage_text() : "");
     if (row.exit_code != 0) continue;
     EXPECT_EQ(start_address, row.start);
     EXPECT_EQ(end_address, row.end);
     EXPECT_EQ(flags_set(), row.flags);
   }
-}
-
-// ---- the entry ---------------------------------------------------------------
-
-const char* const banner_prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
-
-// Checks that standard error begins with the one-line banner and returns
-// what follows it.
-std::string after_banner(const std::string& err) {
-  std::size_t line_end = err.find('\n');
-  EXPECT_EQ(err.rfind(banner_prefix, 0), 0u) << err;
-  if (line_end == std::string::npos) return "";
-  std::string banner = err.substr(0, line_end);
-  EXPECT_NE(banner.find(" / ", std::string(banner_prefix).size()), std::string::npos)
-      << "credit and date: " << banner;
-  return err.substr(line_end + 1);
-}
-
-int run_entry(std::vector<std::string> words) {
-  Arguments args(std::move(words));
-  int code = -1;
-  EXPECT_EQ(run_guarded([&] { code = hexorium_main(args.count(), args.data()); }), -1);
-  return code;
-}
-
-TEST(Entry, NoArgumentShowsTheUsageOneWritePerLine) {
-  for (int redirected : {0, -1}) {
-    reset_fake();
-    fake().stdin_redirected = redirected;
-    EXPECT_EQ(run_entry({}), 6);
-    EXPECT_EQ(fake().stdout_text_writes, expected_usage_writes());
-    EXPECT_EQ(after_banner(fake().stderr_text), "");
-  }
-}
-
-// A program can be started with no argument vector at all, not even its
-// own name; that is no argument too, and nothing is read from the vector.
-TEST(Entry, MissingArgumentVectorShowsTheUsage) {
-  reset_fake();
-  int code = -1;
-  EXPECT_EQ(run_guarded([&] { code = hexorium_main(-1, nullptr); }), -1);
-  EXPECT_EQ(code, 6);
-  EXPECT_EQ(fake().stdout_text, expected_usage());
-}
-
-TEST(Entry, NoArgumentWithRedirectedInputShowsNoUsage) {
-  reset_fake();
-  fake().stdin_redirected = 1;
-  EXPECT_EQ(run_entry({}), 0);
-  EXPECT_EQ(fake().stdout_text, "");
-  EXPECT_EQ(after_banner(fake().stderr_text), "");
-}
-
-TEST(Entry, OnlyOptionsWithoutRedirectedInputAskForAFilename) {
-  for (int redirected : {0, -1}) {
-    reset_fake();
-    fake().stdin_redirected = redirected;
-    EXPECT_EQ(run_entry({"/H", "-S10"}), 2);
-    EXPECT_EQ(after_banner(fake().stderr_text), sjis(no_filename));
-    EXPECT_EQ(fake().stdout_all, "");
-  }
-}
-
-// The exit code says whether anything was handed on; what the dumps print is
-// theirs and not looked at here.
-TEST(Entry, ExitCodeOfTheHandOver) {
-  struct Case {
-    int redirected;
-    std::vector<std::string> args;
-    int exit_code;
-  } cases[] = {
-      {1, {"/H"}, 0},
-      {0, {"missing.bin"}, 0},
-      {-1, {"missing.bin"}, 0},
-      {0, {"/S10", "missing.bin", "/H"}, 0},
-      {1, {"missing.bin", "other.bin"}, 0},
-      {0, {""}, 0},
-  };
-  for (const auto& row : cases) {
-    reset_fake();
-    fake().stdin_redirected = row.redirected;
-    SCOPED_TRACE(describe(row.args));
-    EXPECT_EQ(run_entry(row.args), row.exit_code);
-    EXPECT_EQ(fake().stderr_text.rfind(banner_prefix, 0), 0u);
-  }
-}
-
-// Standard input first, then every argument that is not an option, in
-// command-line order.
-TEST(Entry, HandsOnStandardInputThenTheFileArguments) {
-  reset_fake();
-  fake().stdin_redirected = 1;
-  fake().stdin_bytes = "standard input";
-  fake().files["a.bin"] = {"file"};
-  std::size_t stdin_read_before_file = 0;
-  fake().limit_stream_read = [&](std::size_t index, std::size_t asked) {
-    if (index == 0) stdin_read_before_file = fake().stdin_offset;
-    return asked;
-  };
-  EXPECT_EQ(run_entry({"a.bin"}), 0);
-  EXPECT_FALSE(fake().stream_reads.empty());
-  EXPECT_EQ(stdin_read_before_file, fake().stdin_bytes.size());
-
-  reset_fake();
-  EXPECT_EQ(run_entry({"one", "/H", "two", "-N", "three"}), 0);
-  EXPECT_EQ(after_banner(fake().stderr_text), sjis("one が見つかりません。\n"
-                                                   "two が見つかりません。\n"
-                                                   "three が見つかりません。\n"));
-}
-
-// An option that ends the run ends it before any input is read.
-TEST(Entry, OptionErrorsComeAfterTheBannerAndBeforeAnyDump) {
-  struct Case {
-    std::vector<std::string> args;
-    int exit_code;
-    std::string err;
-  } cases[] = {
-      {{"/X", "data.bin"}, 5, bad_option("/X")},
-      {{"data.bin", "/L0"}, 4, sjis(bad_size)},
-      {{"/S-1", "data.bin"}, 4, sjis(negative_start)},
-      {{"/J", "/A"}, 5, sjis(ascii_with_jis)},
-      {{"/?", "data.bin"}, 6, ""},
-  };
-  for (const auto& row : cases) {
-    reset_fake();
-    fake().stdin_redirected = 1;
-    fake().stdin_bytes = "input";
-    fake().files["data.bin"] = {"file"};
-    SCOPED_TRACE(describe(row.args));
-    EXPECT_EQ(run_entry(row.args), row.exit_code);
-    EXPECT_EQ(after_banner(fake().stderr_text), row.err);
-    EXPECT_TRUE(fake().stdin_reads.empty());
-    EXPECT_EQ(fake().stdout_raw, "");
-    EXPECT_EQ(fake().stdout_text, row.exit_code == 6 ? expected_usage() : "");
-  }
-}
-
-TEST(Entry, HugeArgumentsAreShownWhole) {
-  reset_fake();
-  std::string argument = "/Q";
-  for (int i = 0; i < 100 * 1024; ++i) argument += static_cast<char>(0x80 + i % 0x80);
-  EXPECT_EQ(run_entry({"/H", argument, "data.bin"}), 5);
-  EXPECT_EQ(after_banner(fake().stderr_text), bad_option(argument));
-}
-
-TEST(Entry, HugeValuesSaturate) {
-  reset_fake();
-  EXPECT_EQ(run_entry({"/S" + repeated('F', 100 * 1024), "/E" + repeated('9', 100 * 1024)}), 2);
-  EXPECT_EQ(start_address, 0x7FFFFFFF);
-  EXPECT_EQ(end_address, 0x7FFFFFFF);
-}
-
-TEST(Entry, ThousandsOfArguments) {
-  reset_fake();
-  std::vector<std::string> options(5000, "/H");
-  options.push_back("/D");
-  options.push_back("/S20");
-  EXPECT_EQ(run_entry(options), 2);
-  EXPECT_EQ(start_address, 20);
-  EXPECT_EQ(after_banner(fake().stderr_text), sjis(no_filename));
-
-  reset_fake();
-  std::vector<std::string> files(5000, "missing.bin");
-  EXPECT_EQ(run_entry(files), 0);
-}
-
-// ---- arguments that begin with "/" -----------------------------------------
-
-// The tables of both hosts, on the fake platform answering for each.
-void expect_slash_rows(const std::vector<slash_arguments::Row>& rows, bool slash_paths) {
-  const slash_arguments::Places places{"/srv/fixtures", "root.bin"};
-  for (const auto& row : rows) {
-    reset_fake();
-    fake().slash_paths = slash_paths;
-    for (const auto& path : slash_arguments::fixture_paths())
-      fake().files[slash_arguments::expand(path, places)] = {slash_arguments::fixture_bytes()};
-    std::vector<std::string> args = slash_arguments::expand(row.args, places);
-    SCOPED_TRACE(describe(args));
-    EXPECT_EQ(run_entry(args), row.exit_code);
-    EXPECT_EQ(after_banner(fake().stderr_text), slash_arguments::expected_notices(row, places));
-    EXPECT_EQ(fake().stdout_raw, slash_arguments::expected_out(row, places));
-  }
-}
-
-TEST(Entry, SlashArgumentsWhereAbsolutePathsBeginWithSlash) {
-  expect_slash_rows(slash_arguments::slash_path_rows(), true);
-}
-
-TEST(Entry, SlashArgumentsWherePathsTakeBackslashes) {
-  expect_slash_rows(slash_arguments::slash_option_rows(), false);
 }
 
 }  // namespace
