@@ -17,6 +17,7 @@
 #include "arguments.h"
 #include "dump_buffers.h"
 #include "dump_file.h"
+#include "dump_reader.h"
 #include "dump_stdin.h"
 #include "entry.h"
 #include "fake_platform.h"
@@ -38,63 +39,8 @@ std::string pattern_bytes(std::size_t size, unsigned salt) {
 
 // ---- Reading a dump back ------------------------------------------------------
 
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-unsigned hex_value(char c) {
-  return c <= '9' ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
-}
-
-// One dump: the file it names ("" for standard input) and the bytes its
-// lines show, by address, in the order shown.
-struct ShownDump {
-  std::string path;
-  std::vector<std::pair<std::uint32_t, unsigned char>> bytes;
-};
-
-// Addresses and hex slots of every dump line of `out`, dump by dump. A dump
-// of a file begins with its file-name line; with `stdin_first` the text
-// before the first one is the dump of standard input.
-std::vector<ShownDump> read_dumps(const std::string& out, std::string& trouble, bool stdin_first) {
-  const std::string name_label = sjis("ファイル名       : ");
-  std::vector<ShownDump> dumps;
-  if (stdin_first) dumps.push_back({"", {}});
-  std::size_t at = 0;
-  while (at < out.size()) {
-    std::size_t end = out.find("\r\n", at);
-    if (end == std::string::npos) {
-      trouble += "text after the last CR LF; ";
-      break;
-    }
-    std::string line = out.substr(at, end - at);
-    at = end + 2;
-    if (line.compare(0, name_label.size(), name_label) == 0) {
-      dumps.push_back({line.substr(name_label.size()), {}});
-      continue;
-    }
-    if (line.size() < 60 || line[8] != ':' || line[9] != ' ' ||
-        !std::all_of(line.begin(), line.begin() + 8, is_hex_digit))
-      continue;  // a header or separator line
-    if (dumps.empty()) {
-      trouble += "dump line before any file-name line; ";
-      continue;
-    }
-    std::uint32_t address = 0;
-    for (int i = 0; i < 8; ++i) address = address * 16 + hex_value(line[i]);
-    for (int k = 0; k < 16; ++k) {
-      char high = line[10 + 3 * k], low = line[11 + 3 * k];
-      if (high == ' ' && low == ' ') continue;
-      if (!is_hex_digit(high) || !is_hex_digit(low)) {
-        trouble += "bad hex slot in " + line + "; ";
-        continue;
-      }
-      auto value = static_cast<unsigned char>(hex_value(high) * 16 + hex_value(low));
-      dumps.back().bytes.emplace_back(address + static_cast<std::uint32_t>(k), value);
-    }
-  }
-  return dumps;
-}
+using dump_reader::read_dumps;
+using dump_reader::ShownDump;
 
 // The bytes `from` to `to` of `source`, in order, each exactly once, and
 // nothing else ("" when they are). `to` < `from`: no byte at all.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "dump_reader.h"
 #include "expected_dump.h"
 #include "program.h"
 #include "text.h"
@@ -134,32 +135,19 @@ Ended wait_for(const Child& child) {
 
 // ---- Reading a dump back -------------------------------------------------------------
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
-// The bytes shown in the hex areas of every dump line of `out`, in order,
-// with a note in `trouble` for each one out of place: byte i of the result
-// must be shown under address i.
+// The bytes the one file dump in `out` shows, in order, with a note in
+// `trouble` for each one out of place: byte i must be shown under address i.
 std::string shown_bytes(const std::string& out, std::string& trouble) {
+  const std::vector<dump_reader::ShownDump> dumps = dump_reader::read_dumps(out, trouble, false);
+  if (dumps.size() != 1) {
+    trouble += std::to_string(dumps.size()) + " dumps; ";
+    return "";
+  }
   std::string shown;
-  std::size_t at = 0;
-  while (at < out.size()) {
-    std::size_t end = out.find("\r\n", at);
-    if (end == std::string::npos) break;
-    std::string_view line(out.data() + at, end - at);
-    at = end + 2;
-    if (line.size() < 60 || line[8] != ':' || !std::all_of(line.begin(), line.begin() + 8, is_hex))
-      continue;
-    std::uint32_t address =
-        static_cast<std::uint32_t>(std::stoul(std::string(line.substr(0, 8)), nullptr, 16));
-    for (std::uint32_t k = 0; k < 16; ++k) {
-      std::string_view slot = line.substr(10 + 3 * k, 2);
-      if (slot == "  ") continue;
-      if (address + k != shown.size() && trouble.size() < 200)
-        trouble += "address " + std::to_string(address + k) + " out of place; ";
-      shown.push_back(static_cast<char>(std::stoi(std::string(slot), nullptr, 16)));
-    }
+  for (auto [address, value] : dumps[0].bytes) {
+    if (address != shown.size() && trouble.size() < 200)
+      trouble += "address " + std::to_string(address) + " out of place; ";
+    shown.push_back(static_cast<char>(value));
   }
   return shown;
 }
