@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text.h"
 
@@ -124,6 +125,39 @@ inline std::string lines(std::string_view data, std::uint32_t start, std::uint32
     text += line(address, bytes, first, last, column);
   }
   return text;
+}
+
+// The whole dump of a file: its header block, the lines of bytes `start` to
+// `end` (file offsets) and the separator line.
+inline std::string dump_of(std::string_view path, std::string_view data, std::uint32_t start,
+                           std::uint32_t end) {
+  const auto last = static_cast<std::uint32_t>(data.size() - 1);
+  return file_header(path, start, end, last) + lines(data, start, end) + separator_text;
+}
+
+// The dump of a whole file.
+inline std::string dump_of(std::string_view path, std::string_view data) {
+  const auto last = static_cast<std::uint32_t>(data.size() - 1);
+  return dump_of(path, data, 0, last);
+}
+
+// The dump of standard input: the column header block, the lines from
+// address 0, the separator line.
+inline std::string stdin_dump(std::string_view data, Layout layout = {}) {
+  layout.guide_first = true;
+  std::string text = column_header();
+  if (!data.empty()) text += lines(data, 0, static_cast<std::uint32_t>(data.size() - 1), layout);
+  return text + separator_text;
+}
+
+// `data` with `values` in place of its bytes from `at` on.
+inline std::string with_bytes(std::string data, std::size_t at, std::string_view values) {
+  data.replace(at, values.size(), values);
+  return data;
+}
+
+inline std::string with_bytes(std::string data, std::size_t at, std::initializer_list<int> values) {
+  return with_bytes(std::move(data), at, bytes(values));
 }
 
 // Printable bytes that vary from line to line and hold no 2-byte character.

@@ -86,6 +86,8 @@ class TempDir {
 // The names the system itself lists for `pattern`, in its order, without
 // what attribute 0 excludes (directories, hidden and system files).
 std::vector<std::string> listed_by_the_system(const std::string& pattern);
+// Gives the file or directory at `path` the attributes (FILE_ATTRIBUTE_*).
+void set_attributes(const std::string& path, unsigned long attributes);
 #else
 // Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
 // them; -1 when some character has no width.

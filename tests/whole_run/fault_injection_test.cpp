@@ -18,6 +18,7 @@
 #include "dump_buffers.h"
 #include "dump_file.h"
 #include "dump_reader.h"
+#include "display_options.h"
 #include "dump_stdin.h"
 #include "entry.h"
 #include "fake_platform.h"
@@ -158,19 +159,10 @@ struct FileRange {
 const std::string file_data = pattern_bytes(16 * 40 + 9, 0);
 const FileRange file_ranges[] = {{0, 16 * 40 + 8}, {0x13, 0x1B7}, {0x25, 0x2A}, {5, 0x14}};
 
-struct Options {
-  const char* name;
-  int guides, pc98, jis, no_gaiji;
-};
-const Options option_sets[] = {
-    {"", 0, 0, 0, 0}, {"/H", 1, 0, 0, 0}, {"/N /J", 0, 1, 1, 0}, {"/H /N /G", 1, 1, 0, 1}};
-
-void apply(const Options& o) {
-  opt_guides = o.guides;
-  opt_pc98 = o.pc98;
-  opt_jis = o.jis;
-  opt_no_gaiji = o.no_gaiji;
-}
+const Options option_sets[] = {{},
+                               {.guides = true},
+                               {.jis = true, .pc98 = true},
+                               {.pc98 = true, .no_gaiji = true, .guides = true}};
 
 // ---- File reads ------------------------------------------------------------------
 
@@ -223,7 +215,7 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
           const std::size_t asked = undisturbed.stream_reads[r];
           const std::size_t natural = std::min<std::uint64_t>(asked, file_data.size() - offset);
           for (std::size_t delivered : short_counts(asked)) {
-            std::string what = std::string(options.name) + " " + std::to_string(range.start) + "-" +
+            std::string what = describe(options) + " " + std::to_string(range.start) + "-" +
                                std::to_string(range.end) + (small ? " small" : "") + " read " +
                                std::to_string(r) + " gives " + std::to_string(delivered);
             SCOPED_TRACE(what);
@@ -299,7 +291,7 @@ TEST_F(FaultInjection, EveryStdinReadShortOrFailing) {
         const std::size_t asked = undisturbed.stdin_reads[r];
         const std::size_t natural = std::min(asked, input.size() - offset);
         for (std::size_t delivered : short_counts(asked)) {
-          std::string what = std::string(options.name) + (small ? " small" : "") + " read " +
+          std::string what = describe(options) + (small ? " small" : "") + " read " +
                              std::to_string(r) + " gives " + std::to_string(delivered);
           SCOPED_TRACE(what);
           ++runs;

@@ -24,6 +24,7 @@
 namespace {
 
 using expected::Layout;
+using expected::with_bytes;
 
 struct RangeCase {
   const char* what;
@@ -32,11 +33,6 @@ struct RangeCase {
   std::uint32_t start, end;  // the range dumped
   Layout layout;
 };
-
-std::string with_bytes(std::string data, std::size_t at, std::initializer_list<int> values) {
-  for (int value : values) data[at++] = static_cast<char>(value);
-  return data;
-}
 
 // Single-byte column of data[from] to data[to].
 std::string plain(const std::string& data, std::size_t from, std::size_t to) {

@@ -13,15 +13,7 @@ namespace {
 
 using expected::Layout;
 
-// The dump of standard input: the column header block, the lines from
-// address 0, the separator line.
-std::string stdin_dump(const std::string& data, Layout layout = {}) {
-  layout.guide_first = true;
-  std::string lines;
-  if (!data.empty())
-    lines = expected::lines(data, 0, static_cast<std::uint32_t>(data.size() - 1), layout);
-  return expected::column_header() + lines + expected::separator_text;
-}
+using expected::stdin_dump;
 
 TEST(DumpStdin, LengthsAroundTheChunk) {
   struct Case {

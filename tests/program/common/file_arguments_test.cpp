@@ -14,12 +14,7 @@
 
 namespace {
 
-std::string dump_of(const std::string& path, const std::string& data, std::uint32_t start,
-                    std::uint32_t end) {
-  auto last = static_cast<std::uint32_t>(data.size() - 1);
-  return expected::file_header(path, start, end, last) + expected::lines(data, start, end) +
-         expected::separator_text;
-}
+using expected::dump_of;
 
 std::string name_line(const std::string& path) {
   return "\n" + path + "\n";

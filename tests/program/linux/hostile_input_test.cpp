@@ -32,12 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole dump of a file of printable single bytes, as laid out.
-std::string dump_of(const std::string& path, const std::string& data) {
-  const auto last = static_cast<std::uint32_t>(data.size() - 1);
-  return expected::file_header(path, 0, last, last) + expected::lines(data, 0, last) +
-         expected::separator_text;
-}
+using expected::dump_of;
 
 // ---- A run whose descriptors the test controls -------------------------------------
 

@@ -19,25 +19,9 @@ namespace {
 
 using expected::Layout;
 
-std::string stdin_dump(const std::string& delivered) {
-  std::string lines;
-  if (!delivered.empty())
-    lines = expected::lines(delivered, 0, static_cast<std::uint32_t>(delivered.size() - 1),
-                            {.guide_first = true});
-  return expected::column_header() + lines + expected::separator_text;
-}
-
-std::string dump_of(const std::string& path, const std::string& data, std::uint32_t start,
-                    std::uint32_t end) {
-  auto last = static_cast<std::uint32_t>(data.size() - 1);
-  return expected::file_header(path, start, end, last) + expected::lines(data, start, end) +
-         expected::separator_text;
-}
-
-std::string with_bytes(std::string data, std::size_t at, std::string_view values) {
-  data.replace(at, values.size(), values);
-  return data;
-}
+using expected::dump_of;
+using expected::stdin_dump;
+using expected::with_bytes;
 
 // The dump shows the bytes that the text stream delivers: a CR directly
 // before LF is gone, the first 1Ah ends the input, and the addresses count
@@ -73,10 +57,6 @@ TEST(WindowsHost, RedirectedTextFile) {
       EXPECT_TRUE(run.out == stdin_dump(c.delivered)) << run.out.size() << " bytes out";
     }
   }
-}
-
-void set_attributes(const std::string& path, DWORD attributes) {
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
 }
 
 const std::string start_notice =

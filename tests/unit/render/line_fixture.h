@@ -1,46 +1,21 @@
-// Helpers shared by the renderer tests: settings by name, a line's data with
-// its look-ahead byte, and the pieces of a rendered dump line.
+// Helpers shared by the renderer tests: a line's data with its look-ahead
+// byte, and the pieces of a rendered dump line.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "display_options.h"
 #include "fake_platform.h"
 #include "text.h"
 #include "render_line.h"
 #include "render_lines.h"
 #include "render_lines_reference.h"
 #include "settings.h"
-
-// The display settings a case runs under.
-struct Options {
-  bool jis = false;
-  bool pc98 = false;
-  bool no_gaiji = false;
-  bool ascii_only = false;
-  bool guides = false;
-};
-
-inline void apply(const Options& o) {
-  opt_jis = o.jis;
-  opt_pc98 = o.pc98;
-  opt_no_gaiji = o.no_gaiji;
-  opt_ascii_only = o.ascii_only;
-  opt_guides = o.guides;
-}
-
-inline std::string describe(const Options& o) {
-  std::string s;
-  if (o.jis) s += "/J";
-  if (o.pc98) s += "/N";
-  if (o.no_gaiji) s += "/G";
-  if (o.ascii_only) s += "/A";
-  if (o.guides) s += "/H";
-  return s.empty() ? "(none)" : s;
-}
 
 // Data for `lines` whole lines: `text` from byte 0 on, padded with spaces,
 // then `look_ahead` as the byte after the last line. The vector has exactly
@@ -100,4 +75,41 @@ inline std::string hex_of(const std::string& s) {
     out += digits[c & 15];
   }
   return out;
+}
+
+// Bytes that reach every rule: text of one kind or another, and the class
+// edges where rules change.
+inline unsigned char random_byte(std::mt19937& rng, int kind) {
+  static const unsigned char edges[] = {0x00, 0x1F, 0x20, 0x21, 0x28, 0x29, 0x2B, 0x2C,
+                                        0x3F, 0x40, 0x5F, 0x60, 0x7E, 0x7F, 0x80, 0x81,
+                                        0x84, 0x85, 0x86, 0x87, 0x9E, 0x9F, 0xA0, 0xA1,
+                                        0xDF, 0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF};
+  std::uniform_int_distribution<int> any(0, 255);
+  switch (kind) {
+    case 0:
+      return static_cast<unsigned char>(any(rng));
+    case 1:
+      return static_cast<unsigned char>(0x20 + any(rng) % 0x5F);
+    case 2:
+      return edges[static_cast<std::size_t>(any(rng)) % sizeof edges];
+    case 3:  // JIS rows that /N spaces, among others
+      return static_cast<unsigned char>(any(rng) % 2 ? 0x29 + any(rng) % 4
+                                                     : 0x21 + any(rng) % 0x5E);
+    default:  // lead and trail bytes: long runs of possible pairs
+      return static_cast<unsigned char>(any(rng) % 2 ? 0x81 + any(rng) % 0x1F
+                                                     : 0x40 + any(rng) % 0x60);
+  }
+}
+
+// `lines` random lines and the look-ahead byte: mostly one kind of byte a
+// line, so that whole lines of text occur, now and then a mixture.
+inline std::vector<unsigned char> random_lines(std::mt19937& rng, unsigned lines) {
+  std::vector<unsigned char> data(16 * lines + 1);
+  for (unsigned line = 0; line < lines; ++line) {
+    const int kind = static_cast<int>(rng() % 6);
+    for (int i = 0; i < 16; ++i)
+      data[16 * line + i] = random_byte(rng, kind == 5 ? static_cast<int>(rng() % 5) : kind);
+  }
+  data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 5));
+  return data;
 }

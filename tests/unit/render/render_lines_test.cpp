@@ -171,42 +171,6 @@ TEST_F(RenderLines, FailedWriteEndsTheRun) {
 
 // ---- Agreement between the renderers over random lines ---------------------
 
-// Bytes that reach every rule: text of one kind or another, and the class
-// edges where rules change.
-unsigned char random_byte(std::mt19937& rng, int kind) {
-  static const unsigned char edges[] = {0x00, 0x1F, 0x20, 0x21, 0x3F, 0x40, 0x60, 0x7E,
-                                        0x7F, 0x80, 0x81, 0x85, 0x86, 0x9E, 0x9F, 0xA0,
-                                        0xA1, 0xDF, 0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF};
-  std::uniform_int_distribution<int> any(0, 255);
-  switch (kind) {
-    case 0:
-      return static_cast<unsigned char>(any(rng));
-    case 1:
-      return static_cast<unsigned char>(0x20 + any(rng) % 0x5F);
-    case 2:
-      return edges[any(rng) % sizeof edges];
-    case 3:
-      return static_cast<unsigned char>(any(rng) % 0x80);  // control bytes among ASCII
-    default:  // lead and trail bytes: long runs of possible pairs
-      return static_cast<unsigned char>(any(rng) % 2 ? 0x81 + any(rng) % 0x1F
-                                                     : 0x40 + any(rng) % 0x60);
-  }
-}
-
-std::vector<unsigned char> random_lines(std::mt19937& rng, int lines) {
-  std::vector<unsigned char> data(16 * lines + 1);
-  // Mostly one kind per line, so that whole lines of text occur, now and
-  // then a mixture.
-  for (int line = 0; line < lines; ++line) {
-    const int kind = static_cast<int>(rng() % 6);
-    for (int i = 0; i < 16; ++i) {
-      data[16 * line + i] = random_byte(rng, kind == 5 ? static_cast<int>(rng() % 5) : kind);
-    }
-  }
-  data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 5));
-  return data;
-}
-
 Options random_options(std::mt19937& rng, bool allow_ascii_only_with_gaiji) {
   for (;;) {
     const unsigned bits = rng();

@@ -118,39 +118,9 @@ class RenderVariants : public ::testing::TestWithParam<RenderVariant> {
 
 // ---- Random chunks ---------------------------------------------------------------
 
-// Bytes that reach every rule: text of one kind or another, and the class
-// edges where rules change.
-unsigned char random_byte(std::mt19937& rng, int kind) {
-  static const unsigned char edges[] = {0x00, 0x1F, 0x20, 0x21, 0x28, 0x29, 0x2B, 0x2C,
-                                        0x3F, 0x40, 0x5F, 0x60, 0x7E, 0x7F, 0x80, 0x81,
-                                        0x84, 0x85, 0x86, 0x87, 0x9E, 0x9F, 0xA0, 0xA1,
-                                        0xDF, 0xE0, 0xEF, 0xF0, 0xFC, 0xFD, 0xFF};
-  std::uniform_int_distribution<int> any(0, 255);
-  switch (kind) {
-    case 0:
-      return static_cast<unsigned char>(any(rng));
-    case 1:
-      return static_cast<unsigned char>(0x20 + any(rng) % 0x5F);
-    case 2:
-      return edges[static_cast<std::size_t>(any(rng)) % sizeof edges];
-    case 3:  // JIS rows that /N spaces, among others
-      return static_cast<unsigned char>(any(rng) % 2 ? 0x29 + any(rng) % 4
-                                                     : 0x21 + any(rng) % 0x5E);
-    default:  // lead and trail bytes: long runs of possible pairs
-      return static_cast<unsigned char>(any(rng) % 2 ? 0x81 + any(rng) % 0x1F
-                                                     : 0x40 + any(rng) % 0x60);
-  }
-}
-
 Chunk random_chunk(std::mt19937& rng, unsigned lines) {
-  Chunk chunk{std::vector<unsigned char>(16 * lines + 1), 0, static_cast<int>(rng() % 2)};
-  for (unsigned line = 0; line < lines; ++line) {
-    const int kind = static_cast<int>(rng() % 6);
-    for (int i = 0; i < 16; ++i) {
-      chunk.data[16 * line + i] = random_byte(rng, kind == 5 ? static_cast<int>(rng() % 5) : kind);
-    }
-  }
-  chunk.data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 5));
+  const int carry = static_cast<int>(rng() % 2);
+  Chunk chunk{random_lines(rng, lines), 0, carry};
   // Addresses near page ends and near the 32-bit wrap as often as elsewhere.
   static const std::uint32_t bases[] = {0,           0xF0,        0x1230,     0xFFF0,
                                         0x7FFFFF00u, 0xFFFFFF00u, 0xFFFFFFF0u};

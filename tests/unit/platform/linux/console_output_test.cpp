@@ -10,55 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform.h"
+#include "redirect.h"
 #include "text.h"
 
 namespace {
-
-// Puts `fd` in place of descriptor `target` for the life of the object.
-class Redirect {
- public:
-  Redirect(int fd, int target) : target_(target), saved_(dup(target)) {
-    std::fflush(nullptr);  // what stdio holds belongs to the old descriptor
-    if (fd >= 0) {
-      dup2(fd, target);
-    } else {
-      close(target);
-    }
-  }
-  ~Redirect() {
-    std::fflush(nullptr);
-    dup2(saved_, target_);
-    close(saved_);
-  }
-
- private:
-  int target_;
-  int saved_;
-};
-
-// What `write` puts on standard output when that is a pipe.
-template <typename Write>
-std::string through_pipe(Write write) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, got);
-  });
-  {
-    Redirect redirect(ends[1], 1);
-    close(ends[1]);
-    write();
-  }
-  reader.join();
-  close(ends[0]);
-  return received;
-}
 
 TEST(WriteStdoutPieces, PutsThePiecesOutInOrderThroughAPipe) {
   // More pieces than one gathered write takes, empty ones among them.

@@ -12,28 +12,9 @@
 
 #include "platform.h"
 #include "program.h"
+#include "redirect.h"
 
 namespace {
-
-// Puts `fd` in place of descriptor `target` for the life of the object.
-class Redirect {
- public:
-  Redirect(int fd, int target) : target_(target), saved_(dup(target)) {
-    if (fd >= 0) {
-      dup2(fd, target);
-    } else {
-      close(target);
-    }
-  }
-  ~Redirect() {
-    dup2(saved_, target_);
-    close(saved_);
-  }
-
- private:
-  int target_;
-  int saved_;
-};
 
 TEST(StdinRedirected, TellsFilesAndPipesFromDevices) {
   TempDir dir;
@@ -97,25 +78,12 @@ TEST(WriteStdoutRaw, ReportsAFailedWrite) {
 }
 
 TEST(WriteStdoutRaw, WritesTheWholeBlockThroughAFullPipe) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
   // A pipe buffer is far smaller than this block, so the kernel completes
   // the write only in parts while the reader drains it.
   std::string block(1 << 20, '\0');
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i % 251);
-  std::string received;
-  std::thread reader([&] {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) received.append(buffer, got);
-  });
-  {
-    Redirect redirect(ends[1], 1);
-    close(ends[1]);
-    EXPECT_TRUE(write_stdout_raw(block.data(), block.size()));
-  }
-  reader.join();
-  close(ends[0]);
+  std::string received =
+      through_pipe([&] { EXPECT_TRUE(write_stdout_raw(block.data(), block.size())); });
   EXPECT_EQ(received, block);
 }
 

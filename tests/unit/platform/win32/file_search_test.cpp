@@ -9,31 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "found_files.h"
 #include "platform.h"
 #include "program.h"
 
 namespace {
-
-struct Found {
-  std::vector<std::string> names;
-  std::vector<std::uint64_t> sizes;
-};
-
-Found search(const std::string& pattern) {
-  Found found;
-  SearchRecord record;
-  for (int result = find_first(pattern.c_str(), &record); result == 0;
-       result = find_next(&record)) {
-    found.names.emplace_back(record.name);
-    found.sizes.push_back(record.size);
-  }
-  find_close(&record);
-  return found;
-}
-
-void set_attributes(const std::string& path, DWORD attributes) {
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes)) << path;
-}
 
 // A directory that holds every kind of entry attribute 0 must tell apart.
 class FileSearchWin32 : public ::testing::Test {
