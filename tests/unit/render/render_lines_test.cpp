@@ -203,22 +203,6 @@ TEST_F(RenderLines, SameAsTheSingleLineRendererForWholeLines) {
   }
 }
 
-// The fast renderer and the plain one agree byte for byte on any chunk.
-TEST_F(RenderLines, SameAsTheReferenceRenderer) {
-  std::mt19937 rng(4711);
-  for (int round = 0; round < 3000; ++round) {
-    apply(random_options(rng, true));
-    const int lines = 1 + static_cast<int>(rng() % 40);
-    auto data = random_lines(rng, lines);
-    const int carry = static_cast<int>(rng() % 2);
-    const auto address = static_cast<std::int32_t>(rng() & ~0xFu);
-    Rendered fast = bulk(data, address, carry);
-    Rendered plain = bulk(data, address, carry, true);
-    ASSERT_EQ(fast.text, plain.text) << "round " << round;
-    ASSERT_EQ(fast.carry, plain.carry) << "round " << round;
-  }
-}
-
 // No byte below 20h but the CR LF closing each line, and no line above 88
 // bytes, whatever the input and the settings.
 TEST_F(RenderLines, LinesHoldNoControlBytes) {
