@@ -14,8 +14,8 @@
 #include "fuzz_checks.h"
 #include "option_messages.h"
 #include "options.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 
@@ -131,8 +131,7 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
   reset_fake();
   Arguments again(args);
   int entry_code = -1;
-  const int exited =
-      run_guarded([&] { entry_code = hexorium_main(again.count(), again.data()); });
+  const int exited = run_guarded([&] { entry_code = hexorium_main(again.count(), again.data()); });
   FUZZ_CHECK(exited == -1, context);
   if (args.empty()) {
     FUZZ_CHECK(entry_code == 6 && fake().stdout_text_writes.size() == 13, context);

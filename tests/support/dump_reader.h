@@ -93,7 +93,8 @@ inline std::vector<ShownDump> read_dumps(std::string_view out, std::string& trou
     }
     for (int k = 0; k < 16; ++k) {
       if (area.shown_mask & (1u << k))
-        dumps.back().bytes.emplace_back(area.address + static_cast<std::uint32_t>(k), area.bytes[k]);
+        dumps.back().bytes.emplace_back(area.address + static_cast<std::uint32_t>(k),
+                                        area.bytes[k]);
     }
   }
   return dumps;

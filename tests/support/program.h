@@ -93,4 +93,3 @@ void set_attributes(const std::string& path, unsigned long attributes);
 // them; -1 when some character has no width.
 int cells(const std::string& utf8);
 #endif
-

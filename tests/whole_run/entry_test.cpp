@@ -112,8 +112,8 @@ TEST(Entry, HandsOnStandardInputThenTheFileArguments) {
   reset_fake();
   EXPECT_EQ(run_entry({"one", "/H", "two", "-N", "three"}), 0);
   EXPECT_EQ(expected::after_banner(fake().stderr_text), sjis("one が見つかりません。\n"
-                                                   "two が見つかりません。\n"
-                                                   "three が見つかりません。\n"));
+                                                             "two が見つかりません。\n"
+                                                             "three が見つかりません。\n"));
 }
 
 // An option that ends the run ends it before any input is read.
@@ -153,7 +153,8 @@ TEST(Entry, HugeArgumentsAreShownWhole) {
 
 TEST(Entry, HugeValuesSaturate) {
   reset_fake();
-  EXPECT_EQ(run_entry({"/S" + std::string(100 * 1024, 'F'), "/E" + std::string(100 * 1024, '9')}), 2);
+  EXPECT_EQ(run_entry({"/S" + std::string(100 * 1024, 'F'), "/E" + std::string(100 * 1024, '9')}),
+            2);
   EXPECT_EQ(start_address, 0x7FFFFFFF);
   EXPECT_EQ(end_address, 0x7FFFFFFF);
 }
@@ -185,7 +186,8 @@ void expect_slash_rows(const std::vector<slash_arguments::Row>& rows, bool slash
     std::vector<std::string> args = slash_arguments::expand(row.args, places);
     SCOPED_TRACE(describe(args));
     EXPECT_EQ(run_entry(args), row.exit_code);
-    EXPECT_EQ(expected::after_banner(fake().stderr_text), slash_arguments::expected_notices(row, places));
+    EXPECT_EQ(expected::after_banner(fake().stderr_text),
+              slash_arguments::expected_notices(row, places));
     EXPECT_EQ(fake().stdout_raw, slash_arguments::expected_out(row, places));
   }
 }

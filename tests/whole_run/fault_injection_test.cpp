@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "arguments.h"
+#include "display_options.h"
 #include "dump_buffers.h"
 #include "dump_file.h"
 #include "dump_reader.h"
-#include "display_options.h"
 #include "dump_stdin.h"
 #include "entry.h"
 #include "fake_platform.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 

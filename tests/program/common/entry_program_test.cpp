@@ -80,8 +80,7 @@ TEST(EntryProgram, RedirectedInputWithoutArgumentsEndsNormally) {
 
     ::Run with_options = run_hexorium({"/S200", "/E100"}, in);
     EXPECT_EQ(with_options.exit_code, 0);
-    EXPECT_EQ(expected::after_banner(with_options.err)
-                  .rfind(sjis(option_messages::exchanged), 0),
+    EXPECT_EQ(expected::after_banner(with_options.err).rfind(sjis(option_messages::exchanged), 0),
               0u);
   }
 }
@@ -113,8 +112,7 @@ TEST(EntryProgram, HugeAndManyArguments) {
              {{}, 2, no_filename});
   expect_run(run_hexorium({"/D", "/S" + std::string(huge, '9'), "/L" + std::string(huge, '0')}),
              {{}, 4, sjis(bad_size)});
-  expect_run(run_hexorium({"/S" + std::string(huge, '+')}),
-             {{}, 4, sjis(bad_size)});
+  expect_run(run_hexorium({"/S" + std::string(huge, '+')}), {{}, 4, sjis(bad_size)});
 
   std::vector<std::string> options(many, "/H");
   options.push_back("-x");

@@ -21,12 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "dump_reader.h"
 #include "expected_dump.h"
 #include "program.h"
 #include "text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -66,26 +65,14 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in,
     }
   }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
   std::vector<std::string> words{hexorium_binary()};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int failed = posix_spawn(&child.pid, argv[0], &actions, &attributes, argv.data(), environ);
+  child.pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   close(null_fd);
   if (out_pipe[1] >= 0) close(out_pipe[1]);
   if (err_pipe[1] >= 0) close(err_pipe[1]);
-  if (failed != 0) throw std::runtime_error("cannot start the program");
+  if (child.pid < 0) throw std::runtime_error("cannot start the program");
   child.out = out_pipe[0];
   child.err = err_pipe[0];
   return child;
@@ -111,21 +98,6 @@ std::string read_all(int fd, std::size_t mark = 0, const std::function<void()>& 
   }
   close(fd);
   return text;
-}
-
-struct Ended {
-  int exit_code = -1;  // -1 when a signal ended it
-  int signal = 0;
-};
-
-Ended wait_for(const Child& child) {
-  int status = 0;
-  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  Ended ended;
-  if (WIFEXITED(status)) ended.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
-  return ended;
 }
 
 // ---- Reading a dump back -------------------------------------------------------------
@@ -338,7 +310,7 @@ TEST(HostileInput, FileThatShrinksOrGrowsWhileDumped) {
       }
     });
     std::string err = read_all(child.err);
-    Ended ended = wait_for(child);
+    Ended ended = wait_for(child.pid);
     EXPECT_EQ(ended.signal, 0);
 
     std::string trouble;
@@ -433,7 +405,7 @@ TEST(HostileInput, StandardDescriptorsClosedAtStart) {
     Child child = start(c.args, dir.path(), c.in, c.out, c.err);
     std::string out = child.out >= 0 ? read_all(child.out) : "";
     std::string err = child.err >= 0 ? read_all(child.err) : "";
-    Ended ended = wait_for(child);
+    Ended ended = wait_for(child.pid);
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.exit_code, c.exit_code);
     EXPECT_EQ(file_content(path), data);
@@ -466,7 +438,7 @@ TEST(HostileInput, ReaderThatStopsAfter100Bytes) {
   }
   close(child.out);
   std::string err = read_all(child.err);
-  Ended ended = wait_for(child);
+  Ended ended = wait_for(child.pid);
   EXPECT_EQ(head.size(), 100u);
   EXPECT_EQ(ended.signal, SIGPIPE);
   EXPECT_EQ(expected::after_banner(err), "");

@@ -16,12 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "expected_dump.h"
 #include "program.h"
 #include "text.h"
 #include "usage_text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,22 +38,14 @@ Output run_program(const std::vector<std::string>& words) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> copies = words;
-  std::vector<char*> argv;
-  for (auto& word : copies) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
-  if (failed == 0) {
+  if (pid >= 0) {
     char buffer[4096];
     ssize_t got;
     while ((got = read(ends[0], buffer, sizeof buffer)) > 0) output.text.append(buffer, got);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) output.exit_code = WEXITSTATUS(status);
+    output.exit_code = wait_for(pid).exit_code;
   }
   close(ends[0]);
   return output;

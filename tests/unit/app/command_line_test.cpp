@@ -10,8 +10,8 @@
 #include "fake_platform.h"
 #include "option_messages.h"
 #include "options.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 #include "usage_text.h"
 
 namespace {

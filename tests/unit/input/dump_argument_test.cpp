@@ -9,8 +9,8 @@
 #include "dump_argument.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 

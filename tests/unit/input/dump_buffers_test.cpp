@@ -10,8 +10,8 @@
 #include "dump_file.h"
 #include "dump_stdin.h"
 #include "fake_platform.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 

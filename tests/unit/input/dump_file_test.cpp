@@ -11,8 +11,8 @@
 #include "dump_file.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
-#include "text.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 

@@ -2,8 +2,6 @@
 // the JIS X 0208 to Shift-JIS conversion behind /J.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "char_column.h"
 #include "line_fixture.h"
 
@@ -112,13 +110,6 @@ const ColumnCase column_cases[] = {
      bytes({0x2E, 0x2E, 0x2E, 0x2E}) + digits12, 0},
 };
 // clang-format on
-
-std::string test_name(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
 
 // Test names carry the case; without this gtest would print the case's
 // bytes, pointers included, into every listed name.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,11 +12,11 @@
 
 #include "display_options.h"
 #include "fake_platform.h"
-#include "text.h"
 #include "render_line.h"
 #include "render_lines.h"
 #include "render_lines_reference.h"
 #include "settings.h"
+#include "text.h"
 
 // Data for `lines` whole lines: `text` from byte 0 on, padded with spaces,
 // then `look_ahead` as the byte after the last line. The vector has exactly
@@ -75,6 +76,14 @@ inline std::string hex_of(const std::string& s) {
     out += digits[c & 15];
   }
   return out;
+}
+
+// A case's text as a test name: letters and digits, "_" for everything else.
+inline std::string test_name(const char* text) {
+  std::string name;
+  for (const char* p = text; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
 }
 
 // Bytes that reach every rule: text of one kind or another, and the class

@@ -1,8 +1,6 @@
 // The single-line renderer: partial lines at the ends of a range.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "line_fixture.h"
 
 namespace {
@@ -105,13 +103,6 @@ const LineCase line_cases[] = {
      " \x85\x40 \x85\x41 \x85\x42 \x85\x43 \x85\x44 \x85\x45 \x85\x46 .", 86, 1},
 };
 // clang-format on
-
-std::string test_name(const char* text) {
-  std::string name;
-  for (const char* p = text; *p; ++p)
-    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
 
 // Test names carry the case, not its bytes and pointers.
 void PrintTo(const LineCase& c, std::ostream* out) {
