@@ -66,6 +66,14 @@ inline std::string file_header(std::string_view path, std::uint32_t start, std::
          column_header();
 }
 
+// What follows the file header block of a dump, which ends with the first
+// column header block in the text.
+inline std::string after_file_header(const std::string& out) {
+  const std::string block = column_header();
+  const std::size_t at = out.find(block);
+  return at == std::string::npos ? "(no column header block)" : out.substr(at + block.size());
+}
+
 inline constexpr char banner_prefix[] = "Hexorium.exe Ver.0.10 for MS-DOS / ";
 
 // Whether standard error opens with the one-line banner of every run: the

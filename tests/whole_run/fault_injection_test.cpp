@@ -21,6 +21,7 @@
 #include "dump_reader.h"
 #include "dump_stdin.h"
 #include "entry.h"
+#include "expected_dump.h"
 #include "fake_platform.h"
 #include "settings.h"
 #include "text.h"
@@ -42,6 +43,7 @@ std::string pattern_bytes(std::size_t size, unsigned salt) {
 
 using dump_reader::read_dumps;
 using dump_reader::ShownDump;
+using expected::after_file_header;
 
 // The bytes `from` to `to` of `source`, in order, each exactly once, and
 // nothing else ("" when they are). `to` < `from`: no byte at all.
@@ -177,15 +179,6 @@ std::vector<std::size_t> short_counts(std::size_t asked) {
   return result;
 }
 
-// What follows the file header block (which ends with the column header
-// block, the first one in the text).
-std::string after_file_header(const std::string& out) {
-  const std::string separator =
-      "--------- -----------------------------------------------   -----------------\r\n";
-  std::size_t at = out.find(separator);
-  return at == std::string::npos ? "(no header)" : out.substr(at + separator.size());
-}
-
 // Every read of the file dump, at every chunk size, cut short or failing:
 // the lines whose bytes arrived are shown and nothing else, the dump closes
 // with its separator, and the run ends with "を読み込めませんでした" and
@@ -246,8 +239,7 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
             EXPECT_EQ(check_shows(dumps[0], file_data, range.start, arrived_end), "");
             // The same text, character column included, as the dump of a
             // file that ends where the bytes stopped arriving.
-            std::string expected_rest =
-                "--------- -----------------------------------------------   -----------------\r\n";
+            std::string expected_rest = expected::separator_text;
             if (arrived_end >= range.start) {
               const Scenario cut = dump_with(file_data.substr(0, arrived_end + 1),
                                              static_cast<std::int32_t>(arrived_end));

@@ -29,13 +29,6 @@ class DumpFileTest : public ::testing::Test {
     return run_guarded([&] { dump_file(file_name, start, end, last); });
   }
 
-  // What follows the file header block: its column header block ends it.
-  static std::string after_header(const std::string& out) {
-    std::string block = expected::column_header();
-    std::size_t at = out.find(block);
-    return at == std::string::npos ? "(no column header block)" : out.substr(at + block.size());
-  }
-
   void expect_released() {
     EXPECT_TRUE(fake().live_blocks.empty());
     EXPECT_EQ(fake().open_streams, 0);
@@ -105,7 +98,7 @@ TEST_F(DumpFileTest, AsksForSmallerStreamBuffersDownTo1023) {
   fake().refuse_stream_buffer = [](std::size_t) { return true; };
   EXPECT_EQ(dump(data, 0, 0x3F), -1);
   EXPECT_EQ(fake().stream_buffer_requests, series);
-  EXPECT_EQ(after_header(fake().stdout_raw),
+  EXPECT_EQ(expected::after_file_header(fake().stdout_raw),
             expected::lines(data, 0, 0x3F) + expected::separator_text);
 
   reset_fake();
@@ -170,7 +163,8 @@ TEST_F(DumpFileTest, ShortReadInsideTheRangeShowsWhatArrived) {
       layout.guides = c.guides;
       shown = expected::lines(data, c.start, c.shown_end, layout);
     }
-    EXPECT_EQ(after_header(fake().stdout_raw), shown + expected::separator_text) << c.what;
+    EXPECT_EQ(expected::after_file_header(fake().stdout_raw), shown + expected::separator_text)
+        << c.what;
     EXPECT_EQ(fake().stderr_text, sjis("data/f.bin を読み込めませんでした。")) << c.what;
     expect_released();
   }
@@ -182,7 +176,7 @@ TEST_F(DumpFileTest, FailedSeekShowsNothing) {
   fake().refuse_seek = true;
   EXPECT_EQ(dump(expected::printable_bytes(0x200), 0x100, 0x1FF), 1);
   EXPECT_TRUE(fake().stream_reads.empty());
-  EXPECT_EQ(after_header(fake().stdout_raw), expected::separator_text);
+  EXPECT_EQ(expected::after_file_header(fake().stdout_raw), expected::separator_text);
   EXPECT_EQ(fake().stderr_text, sjis("data/f.bin を読み込めませんでした。"));
   expect_released();
 }
@@ -195,7 +189,7 @@ TEST_F(DumpFileTest, ShortReadAfterTheRangeIsNoFault) {
     return index == 2 ? 5 : asked;
   };
   EXPECT_EQ(dump(data, 0, 0x25), -1);
-  EXPECT_EQ(after_header(fake().stdout_raw),
+  EXPECT_EQ(expected::after_file_header(fake().stdout_raw),
             expected::lines(data, 0, 0x25) + expected::separator_text);
   EXPECT_EQ(fake().stderr_text, "");
 }
