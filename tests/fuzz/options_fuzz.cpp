@@ -8,24 +8,24 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "entry.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
+#include "option_messages.h"
 #include "options.h"
-#include "program.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 
 struct Texts {
-  std::string bad_size = sjis("ダンプサイズ指定値が負数又は０です。");
-  std::string negative_start = sjis("開始アドレスに、負数が指定されています。");
-  std::string negative_end = sjis("終了アドレスに、負数が指定されています。");
-  std::string exchanged = sjis("開始アドレス＞終了アドレス になっているので、入れ替えます。");
-  std::string ascii_with_jis = sjis("/A と /J が同時に指定されています。");
-  std::string bad_option_before = sjis("オプションの指定が違います。[");
-  std::string bad_option_after = sjis("]\n");
-  std::string no_filename = sjis("filename を指定して下さい。\n");
+  std::string bad_size = sjis(option_messages::bad_size);
+  std::string negative_start = sjis(option_messages::negative_start);
+  std::string negative_end = sjis(option_messages::negative_end);
+  std::string exchanged = sjis(option_messages::exchanged);
+  std::string ascii_with_jis = sjis(option_messages::ascii_with_jis);
+  std::string no_filename = sjis(option_messages::no_filename);
 };
 
 const Texts& texts() {
@@ -68,7 +68,7 @@ Stop first_stop_by_letter(const std::vector<std::string>& args) {
       continue;
     }
     if (std::string_view("DSELHNG").find(letter) == std::string_view::npos || letter == '\0')
-      return {5, texts().bad_option_before + args[i] + texts().bad_option_after, i};
+      return {5, option_messages::bad_option(args[i]), i};
   }
   return {};
 }
@@ -87,20 +87,10 @@ std::vector<std::string> split_arguments(const std::uint8_t* input, std::size_t 
   return args;
 }
 
-struct Vector {
-  std::vector<std::string> words;
-  std::vector<char*> pointers;
-  explicit Vector(const std::vector<std::string>& args) : words(args) {
-    for (auto& word : words) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-  }
-  int count() const { return static_cast<int>(words.size()); }
-};
-
 void check_parser(const std::vector<std::string>& args, std::string_view context) {
   reset_fake();
-  Vector vector(args);
-  const int code = read_options(vector.count(), vector.pointers.data());
+  Arguments vector(args);
+  const int code = read_options(vector.count(), vector.data());
   const std::string& err = fake().stderr_text;
   const Stop stop = first_stop_by_letter(args);
   switch (code) {
@@ -139,10 +129,9 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
   // with no file anywhere (a pattern that matches nothing still ends with
   // 0) and standard input not redirected.
   reset_fake();
-  Vector again(args);
+  Arguments again(args);
   int entry_code = -1;
-  const int exited =
-      run_guarded([&] { entry_code = hexorium_main(again.count(), again.pointers.data()); });
+  const int exited = run_guarded([&] { entry_code = hexorium_main(again.count(), again.data()); });
   FUZZ_CHECK(exited == -1, context);
   if (args.empty()) {
     FUZZ_CHECK(entry_code == 6 && fake().stdout_text_writes.size() == 13, context);

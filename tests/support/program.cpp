@@ -1,4 +1,5 @@
 #include "program.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -78,6 +79,37 @@ void feed(int fd, std::string data, std::size_t piece, unsigned pause_ms) {
 
 }  // namespace
 
+pid_t spawn_program(const std::vector<std::string>& words,
+                    const posix_spawn_file_actions_t* actions) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> copies = words;
+  std::vector<char*> argv;
+  for (auto& word : copies) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0], actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed == 0 ? pid : -1;
+}
+
+Ended wait_for(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Ended ended;
+  if (WIFEXITED(status)) ended.exit_code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+  return ended;
+}
+
 namespace {
 
 // The run of run_hexorium, with the program started through `wrapper` (a
@@ -133,26 +165,12 @@ Run run_wrapped(const std::vector<std::string>& wrapper, const std::vector<std::
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
   std::vector<std::string> words = wrapper;
   words.push_back(hexorium_binary());
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-
-  pid_t pid;
-  int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed != 0) throw std::runtime_error("cannot start " + std::string(argv[0]));
+  if (pid < 0) throw std::runtime_error("cannot start " + words[0]);
 
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -165,11 +183,9 @@ Run run_wrapped(const std::vector<std::string>& wrapper, const std::vector<std::
   Run run;
   drain(out_pipe[0], err_pipe[0], run.out, run.err);
   if (feeder.joinable()) feeder.join();
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  const Ended ended = wait_for(pid);
+  run.exit_code = ended.exit_code;
+  run.signal = ended.signal;
   if (!in_file.empty()) unlink(in_file.c_str());
   return run;
 }

@@ -90,11 +90,6 @@ inline std::string text_stream_bytes(std::string_view text) {
 // device opened for reading only.
 inline constexpr const char* failing_stdout_path = windows_host ? "NUL (read-only)" : "/dev/full";
 
-// UTF-8 text (as the tests are written) to the CP932 bytes the program
-// writes. Converted with the C library's iconv, independently of the build's
-// own conversion of the program's texts.
-std::string sjis(std::string_view utf8);
-
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
@@ -115,11 +110,10 @@ class TempDir {
 // The names the system itself lists for `pattern`, in its order, without
 // what attribute 0 excludes (directories, hidden and system files).
 std::vector<std::string> listed_by_the_system(const std::string& pattern);
+// Gives the file or directory at `path` the attributes (FILE_ATTRIBUTE_*).
+void set_attributes(const std::string& path, unsigned long attributes);
 #else
 // Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
 // them; -1 when some character has no width.
 int cells(const std::string& utf8);
 #endif
-
-// Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
-std::string bytes(std::initializer_list<int> values);

@@ -276,3 +276,7 @@ std::vector<std::string> listed_by_the_system(const std::string& pattern) {
   FindClose(search);
   return names;
 }
+
+void set_attributes(const std::string& path, unsigned long attributes) {
+  if (!SetFileAttributesA(path.c_str(), attributes)) throw failure("SetFileAttributes " + path);
+}

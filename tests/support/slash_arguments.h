@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "expected_dump.h"
-#include "program.h"
+#include "text.h"
 
 namespace slash_arguments {
 
@@ -159,12 +159,6 @@ inline std::string expected_out(const Row& row, const Places& places) {
 // conversion: a path is shown as the file system spells it.
 inline std::string expected_notices(const Row& row, const Places& places) {
   return expand(sjis(row.notices), places);
-}
-
-inline std::string describe(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
-  return text;
 }
 
 }  // namespace slash_arguments
