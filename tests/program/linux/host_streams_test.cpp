@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "expected_dump.h"
 #include "program.h"
 #include "usage_text.h"
@@ -140,23 +141,16 @@ SlowPipes run_into_slow_pipes(const std::vector<std::string>& args, const std::s
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> words{hexorium_binary()};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   if (!joined) close(err_pipe[1]);
-  if (failed != 0) throw std::runtime_error("cannot start the program");
+  if (pid < 0) throw std::runtime_error("cannot start the program");
 
   SlowPipes pipes;
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the program meets full pipes
   drain(out_pipe[0], err_pipe[0], pipes.out, pipes.err, 700, 300);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) pipes.exit_code = WEXITSTATUS(status);
+  pipes.exit_code = wait_for(pid).exit_code;
   pipes.out.erase(0, std::min(out_filler, pipes.out.size()));
   pipes.err.erase(0, std::min(err_filler, pipes.err.size()));
   return pipes;
@@ -344,10 +338,7 @@ sock_fprog filter_for(const FailingCall& call, std::vector<sock_filter>& code) {
   close(err[1]);
   ::Run run;
   drain(out[0], err[0], run.out, run.err);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+  run.exit_code = wait_for(pid).exit_code;
   return run;
 }
 
