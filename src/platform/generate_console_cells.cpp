@@ -129,8 +129,7 @@ void write_header(std::FILE* out, const Table& table) {
              out);
   std::fputs("inline constexpr std::uint8_t console_pair_row[256] = {", out);
   for (unsigned i = 0; i < 256; ++i) {
-    std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : " ",
-                 table.forms_pairs[i] ? ++rows : 0u);
+    std::fprintf(out, "%s%u,", i % 16 == 0 ? "\n    " : " ", table.forms_pairs[i] ? ++rows : 0u);
   }
   std::fputs("\n};\n\n", out);
   std::fprintf(out,

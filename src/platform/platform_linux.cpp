@@ -198,6 +198,12 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
+// SIGPIPE keeps its default action, so a reader that has gone ends the run
+// inside the write; a refusal that returns has another cause.
+bool output_reader_gone() {
+  return false;
+}
+
 void write_text(TextStream stream, const char* text) {
   std::FILE* file = stdio_stream(stream);
   int fd = descriptor_of(stream);

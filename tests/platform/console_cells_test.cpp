@@ -63,8 +63,8 @@ TEST_F(ConsoleCells, EveryItemAsTheTerminalShowsIt) {
     for (int second = 0; second < 256 && differences < 20; ++second) {
       std::string pair = alone + static_cast<char>(second);
       if (through_table(pair) != through_terminal(pair)) {
-        ADD_FAILURE() << "bytes " << first << " " << second << ": " << through_table(pair)
-                      << " / " << through_terminal(pair);
+        ADD_FAILURE() << "bytes " << first << " " << second << ": " << through_table(pair) << " / "
+                      << through_terminal(pair);
         ++differences;
       }
     }

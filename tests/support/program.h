@@ -91,6 +91,11 @@ class TempDir {
 // The names the system itself lists for `pattern`, in its order, without
 // what attribute 0 excludes (directories, hidden and system files).
 std::vector<std::string> listed_by_the_system(const std::string& pattern);
+
+// The harness takes arguments, names and paths in UTF-8, as the tests are
+// written; these convert them for the system's UTF-16 calls and back.
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
 #else
 // Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
 // them; -1 when some character has no width.
