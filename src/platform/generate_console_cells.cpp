@@ -23,7 +23,8 @@ struct Item {
   std::size_t length;
 };
 
-// Converts `size` bytes (1 or 2) and keeps what the first item became.
+// The terminal conversion of the `size` bytes at `data`, as many items as
+// fit in `room` bytes.
 std::size_t convert(const Utf8Converter* converter, const unsigned char* data, std::size_t size,
                     char* out, std::size_t room, std::size_t* consumed) {
   return convert_cp932_to_utf8(converter, reinterpret_cast<const char*>(data), size, out, room,
