@@ -11,10 +11,10 @@
 
 // ---- Console output -------------------------------------------------------
 //
-// The program's texts are CP932. On a terminal whose locale is UTF-8 they are
-// shown converted to UTF-8, one cell for every byte, so the dump columns stay
-// aligned; anywhere else (a file, a pipe, another locale) every byte goes out
-// exactly as the program wrote it.
+// The program's texts are CP932. On a terminal whose locale is UTF-8, and on
+// a Windows console, they are shown converted, one cell for every byte, so
+// the dump columns stay aligned; anywhere else (a file, a pipe, another
+// locale) every byte goes out exactly as the program wrote it.
 
 // Writes a block of dump text to standard output as raw bytes (no newline
 // translation, no stdio buffering). A partial write is continued and an
@@ -23,8 +23,10 @@
 bool write_stdout_raw(const char* data, std::size_t size);
 
 // One piece of a block of dump text. A piece with `is_path` set holds a path
-// as the file system spells it, in the locale's encoding, not the program's
-// CP932 text; it goes out unchanged wherever the text around it goes.
+// as the file system spells it, in the host's form of paths (the locale's
+// bytes on Linux, UTF-8 on Windows), not the program's CP932 text: a
+// terminal shows it as the file system spells it, and a file or a pipe gets
+// it as the host writes paths there.
 struct OutputPiece {
   const char* data;
   std::size_t size;
@@ -35,6 +37,11 @@ struct OutputPiece {
 // system write, like write_stdout_raw (a line that holds a path stays one
 // write). Returns false when the system refuses the write.
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
+
+// Whether the last refused write of dump text was refused because the
+// reader of the pipe had gone: an ordinary end of a pipe, which ends the run
+// without a word (on Linux SIGPIPE ends it before the write returns).
+bool output_reader_gone();
 
 // The two text streams that carry the usage text and every message.
 enum class TextStream { standard_output, standard_error };
@@ -47,7 +54,7 @@ void write_text(TextStream stream, const char* text);
 
 // Writes a path or an argument as the user or the file system spelled it,
 // to the same text stream and in the same way. Kept apart from write_text
-// because these bytes are in the locale's encoding, not in the program's.
+// because these bytes are in the host's form of paths, not in the program's CP932.
 void write_path(TextStream stream, const char* path);
 
 // ---- Standard input --------------------------------------------------------
@@ -134,6 +141,14 @@ void release_block(void* block);
 [[noreturn]] void exit_process(int code);
 
 // ---- Process start ---------------------------------------------------------
+
+#ifdef _WIN32
+// The arguments as Windows hands them over, in UTF-16, turned into the form
+// the program works with: UTF-8, with an unpaired surrogate of a name kept
+// in the same three-byte form, so that every name converts back exactly.
+// nullptr when the memory for them is refused.
+char** arguments_from_utf16(int count, wchar_t** args);
+#endif
 
 // Called first of all, before anything is read or written: gives every
 // standard stream that the program was started without a harmless stand-in,

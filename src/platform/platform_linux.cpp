@@ -187,6 +187,12 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
+// SIGPIPE keeps its default action, so a reader that has gone ends the run
+// inside the write; a refusal that returns has another cause.
+bool output_reader_gone() {
+  return false;
+}
+
 // The texts bypass stdio: its stream drops what a non-blocking descriptor
 // does not take at once, and standard output's would hold the usage text
 // back until the end. Each text goes out whole, with as many writes as the

@@ -124,6 +124,10 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return write_stdout_raw(block.data(), block.size());
 }
 
+bool output_reader_gone() {
+  return current->reader_gone;
+}
+
 void write_text(TextStream stream, const char* text) {
   if (stream == TextStream::standard_output) {
     current->stdout_text += text;

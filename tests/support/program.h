@@ -112,6 +112,11 @@ class TempDir {
 std::vector<std::string> listed_by_the_system(const std::string& pattern);
 // Gives the file or directory at `path` the attributes (FILE_ATTRIBUTE_*).
 void set_attributes(const std::string& path, unsigned long attributes);
+
+// The harness takes arguments, names and paths in UTF-8, as the tests are
+// written; these convert them for the system's UTF-16 calls and back.
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
 #else
 // Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
 // them; -1 when some character has no width.

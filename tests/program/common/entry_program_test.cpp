@@ -48,7 +48,10 @@ TEST(EntryProgram, CommandLinesWithConsoleInput) {
       {{"-"}, 5, bad_option("-")},
       {{"/1"}, 5, bad_option("/1")},
       {{"/%s%n%s%n"}, 5, bad_option("/%s%n%s%n")},
-      {{"/\xC4\xFF\x81"}, 5, bad_option("/\xC4\xFF\x81")},
+      // Bytes that are no text are shown as typed. Windows hands every
+      // argument over as UTF-16 text; what CP932 cannot hold shows as "?".
+      windows_host ? CommandCase{{"/é€"}, 5, bad_option("/??")}
+                   : CommandCase{{"/\xC4\xFF\x81"}, 5, bad_option("/\xC4\xFF\x81")},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(describe(row.args));
@@ -104,8 +107,17 @@ TEST(EntryProgram, HugeAndManyArguments) {
   const std::size_t huge = windows_host ? 10 * 1024 : 100 * 1024;
   const std::size_t many = windows_host ? 2500 : 5000;
   std::string bytes_above_7f = "/Q";
-  for (std::size_t i = 0; i < huge; ++i) bytes_above_7f += static_cast<char>(0x80 + i % 0x80);
-  expect_run(run_hexorium({"/H", bytes_above_7f}), {{}, 5, bad_option(bytes_above_7f)});
+  std::string shown = "/Q";
+  if (windows_host) {
+    // Arguments are UTF-16 text there, shown in CP932: "?" where it has no
+    // character.
+    for (std::size_t i = 0; i < huge / 2; ++i) bytes_above_7f += "é表";
+    for (std::size_t i = 0; i < huge / 2; ++i) shown += "?" + sjis("表");
+  } else {
+    for (std::size_t i = 0; i < huge; ++i) bytes_above_7f += static_cast<char>(0x80 + i % 0x80);
+    shown = bytes_above_7f;
+  }
+  expect_run(run_hexorium({"/H", bytes_above_7f}), {{}, 5, bad_option(shown)});
 
   const std::string no_filename = sjis(option_messages::no_filename);
   expect_run(run_hexorium({"/S" + std::string(huge, 'F'), "/E" + std::string(huge, '9')}),

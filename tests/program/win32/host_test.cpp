@@ -170,9 +170,122 @@ TEST(WindowsHost, NulIsNotRedirected) {
   EXPECT_EQ(with_option.exit_code, 2);
 }
 
+// ---- Names beyond the ANSI code page ---------------------------------------
+
+// Every name of a folder, each beside the ASCII names that a lossy
+// conversion of it would give (é to e, € or an emoji to ? and ??, which are
+// wild cards), and a kanji whose CP932 form ends in 5Ch, a backslash. Each
+// file holds its own content, so a dump shows which file was read. The
+// file-name line and the notices are CP932 text, so a name shows there with
+// "?" for each character that CP932 does not hold.
+class UnicodeNames : public ::testing::Test {
+ protected:
+  struct File {
+    std::string name;   // UTF-8
+    std::string shown;  // in the CP932 text
+  };
+
+  void SetUp() override {
+    ASSERT_EQ(GetACP(), 932u) << "the tests run under the ANSI code page 932: under Wine with "
+                                 "LC_ALL=ja_JP.UTF-8 and that locale made (.ci/windows does both)";
+    ASSERT_TRUE(CreateDirectoryW(wide(dir.path() + "\\表").c_str(), nullptr));
+    for (std::size_t i = 0; i < std::size(files); ++i) dir.write(files[i].name, content(i));
+  }
+
+  static std::string content(std::size_t index) {
+    return "file " + std::to_string(index) + std::string(index + 1, '#');
+  }
+
+  // The dump of the file `name` (UTF-8, as listed), found with `prefix`.
+  std::string dump_of_file(const std::string& prefix, const std::string& name) {
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+      if (files[i].name == prefix + name) {
+        std::string data = content(i);
+        return dump_of(files[i].shown, data, 0, static_cast<std::uint32_t>(data.size() - 1));
+      }
+    }
+    ADD_FAILURE() << "no such file in the table: " << prefix + name;
+    return "";
+  }
+
+  TempDir dir;
+  const File files[10] = {
+      {"é.bin", "?.bin"},
+      {"e.bin", "e.bin"},
+      {"x€.bin", "x?.bin"},
+      {"xe.bin", "xe.bin"},
+      {"한.bin", "?.bin"},
+      {"😀.bin", "?.bin"},
+      {"ab.bin", "ab.bin"},
+      {"表.bin", sjis("表.bin")},
+      {"表\\in.bin", sjis("表\\in.bin")},
+      {"表\\é€.bin", sjis("表\\") + "??.bin"},
+  };
+};
+
+TEST_F(UnicodeNames, EachByItsName) {
+  for (const File& file : files) {
+    SCOPED_TRACE(file.name);
+    auto run = run_hexorium({file.name}, Stdin::none(), dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(expected::after_banner(run.err), "");
+    std::size_t slash = file.name.rfind('\\');
+    std::string prefix = slash == std::string::npos ? "" : file.name.substr(0, slash + 1);
+    EXPECT_EQ(run.out, dump_of_file(prefix, file.name.substr(prefix.size())));
+  }
+}
+
+// Every match of a wild card is dumped once, in the order the system lists
+// them, each by its own content.
+TEST_F(UnicodeNames, EachByWildCards) {
+  struct Case {
+    std::string pattern;
+    std::size_t matches;
+  };
+  const Case cases[] = {
+      {"*.bin", 8}, {"?.bin", 4},     {"x?.bin", 2},   {"??.bin", 4},
+      {"*€*", 1},   {"表\\*.bin", 2}, {"表\\?€.*", 1}, {"表*", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::size_t slash = c.pattern.rfind('\\');
+    std::string prefix = slash == std::string::npos ? "" : c.pattern.substr(0, slash + 1);
+    std::vector<std::string> listed = listed_by_the_system(dir.path() + "\\" + c.pattern);
+    EXPECT_EQ(listed.size(), c.matches);
+    std::string out;
+    for (const std::string& name : listed) out += dump_of_file(prefix, name);
+    auto run = run_hexorium({c.pattern}, Stdin::none(), dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(expected::after_banner(run.err), "");
+    EXPECT_EQ(run.out, out);
+  }
+}
+
+// The notices and messages show a name or an argument in the same form.
+TEST_F(UnicodeNames, InNoticesAndMessages) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"ü*.bin", "表ü.bin"}, 0, sjis("?*.bin が見つかりません。\n表?.bin が見つかりません。\n")},
+      {{"/S100", "é.bin"},
+       0,
+       sjis("\n?.bin\n開始アドレスがファイルサイズを越えていますので、00000000h に設定します。\n")},
+      {{"/Z€"}, 5, sjis("オプションの指定が違います。[/Z?]\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    auto run = run_hexorium(c.args, Stdin::none(), dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(c.err));
+  }
+}
+
 // ---- Standard handles that the test sets itself ----------------------------
 
-enum class Handle { none, pipe, nul };
+enum class Handle { none, pipe, nul, nul_read_only };
 
 struct Child {
   HANDLE process = nullptr;
@@ -184,9 +297,10 @@ struct Child {
 // harness's end.
 HANDLE child_handle(Handle kind, bool input, HANDLE* ours) {
   HANDLE theirs = nullptr;
-  if (kind == Handle::nul) {
-    theirs = CreateFileA("NUL", input ? GENERIC_READ : GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (kind == Handle::nul || kind == Handle::nul_read_only) {
+    DWORD access = input || kind == Handle::nul_read_only ? GENERIC_READ : GENERIC_WRITE;
+    theirs = CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         0, nullptr);
   } else if (kind == Handle::pipe) {
     HANDLE read_end, write_end;
     if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return nullptr;
@@ -200,16 +314,16 @@ HANDLE child_handle(Handle kind, bool input, HANDLE* ours) {
 Child start(const std::string& args, const std::string& cwd, Handle in, Handle out, Handle err) {
   Child child;
   HANDLE unused = nullptr;
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = child_handle(in, true, &unused);
   startup.hStdOutput = child_handle(out, false, &child.out);
   startup.hStdError = child_handle(err, false, &child.err);
-  std::string line = std::string("\"") + hexorium_binary() + "\" " + args;
+  std::wstring line = wide(std::string("\"") + hexorium_binary() + "\" " + args);
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(hexorium_binary(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     cwd.c_str(), &startup, &process)) {
+  if (CreateProcessW(wide(hexorium_binary()).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, wide(cwd).c_str(), &startup, &process)) {
     CloseHandle(process.hThread);
     child.process = process.hProcess;
   }
@@ -291,21 +405,38 @@ TEST(WindowsHost, StandardHandlesMissingAtStart) {
   }
 }
 
-// `hexorium big.bin | more` with a reader that goes away after 100 bytes:
-// Windows has no SIGPIPE, so the next write fails, and the run ends as for
-// any failed write, with its message and exit code 7.
-TEST(WindowsHost, ReaderThatStopsAfter100Bytes) {
+// A failed write of the dump ends the run with exit code 7. A reader that
+// goes away (`hexorium big.bin | more`, quit after 100 bytes) is the ordinary
+// end of a pipe and ends it without a word; a handle that takes no byte, here
+// NUL opened for reading only, is a real failure and says so.
+TEST(WindowsHost, WritesThatFail) {
   TempDir dir;
   dir.write("big.bin", expected::printable_bytes(1 << 20));
-  Child child = start("big.bin", dir.path(), Handle::nul, Handle::pipe, Handle::pipe);
-  ASSERT_NE(child.process, nullptr);
-  std::string head = read_to_end(child.out, 100);
-  CloseHandle(child.out);
-  std::string err = read_to_end(child.err);
-  CloseHandle(child.err);
-  EXPECT_EQ(head.size(), 100u);
-  EXPECT_EQ(wait_for(child), 7);
-  EXPECT_EQ(expected::after_banner(err), sjis("出力の書き込みに失敗しました。"));
+  struct Case {
+    const char* what;
+    Handle out;
+    std::size_t read;  // bytes the reader takes before it goes
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the reader goes away", Handle::pipe, 100, ""},
+      {"the reader goes away before the first byte", Handle::pipe, 0, ""},
+      {"a read-only handle", Handle::nul_read_only, 0, sjis("出力の書き込みに失敗しました。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Child child = start("big.bin", dir.path(), Handle::nul, c.out, Handle::pipe);
+    ASSERT_NE(child.process, nullptr);
+    if (child.out != nullptr) {
+      std::string head = read_to_end(child.out, c.read);
+      EXPECT_EQ(head.size(), c.read);
+      CloseHandle(child.out);
+    }
+    std::string err = read_to_end(child.err);
+    CloseHandle(child.err);
+    EXPECT_EQ(wait_for(child), 7);
+    EXPECT_EQ(expected::after_banner(err), c.message);
+  }
 }
 
 }  // namespace

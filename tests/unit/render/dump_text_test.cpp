@@ -86,15 +86,37 @@ TEST_F(DumpText, PathIsCopiedNotFormatted) {
   }
 }
 
-TEST_F(DumpText, FailedWriteEndsTheRunWithItsMessage) {
-  fake().fail_raw_write_from = 1;
-  int code = run_guarded([] {
-    print_column_header();
-    print_separator();
-  });
-  EXPECT_EQ(code, 7);
-  EXPECT_EQ(fake().raw_writes.size(), 2u);
-  EXPECT_EQ(fake().stderr_text, sjis("出力の書き込みに失敗しました。"));
+// A refused write ends the run with exit code 7: with its message, unless
+// the reader of the pipe went away, which is the ordinary end of a pipe.
+TEST_F(DumpText, FailedWriteEndsTheRun) {
+  struct Case {
+    bool reader_gone;
+    int fail_from;
+    std::string message;
+  };
+  const Case cases[] = {
+      {false, 1, sjis("出力の書き込みに失敗しました。")},
+      {true, 1, ""},
+      {false, 0, sjis("出力の書き込みに失敗しました。")},
+      {true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reader_gone ? "reader gone" : "refused") + ", from write " +
+                 std::to_string(c.fail_from));
+    reset_fake();
+    fake().fail_raw_write_from = c.fail_from;
+    fake().reader_gone = c.reader_gone;
+    // The file-name line (a write of pieces) first, when the failure comes
+    // at once.
+    int code = run_guarded([&] {
+      if (c.fail_from == 0) print_file_header("x.bin", 0, 15, 15);
+      print_column_header();
+      print_separator();
+    });
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(fake().raw_writes.size(), static_cast<std::size_t>(c.fail_from) + 1);
+    EXPECT_EQ(fake().stderr_text, c.message);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The conversion of the program's CP932 text for a UTF-8 terminal: every
 // item keeps the cells its bytes take, and a code without a character of its
-// own shows as "..".
+// own shows as "..". The table that the console of another host takes its
+// cells from agrees with it, item for item.
 #include "console_utf8.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console_cells.h"
 #include "program.h"
 #include "text.h"
 
@@ -256,6 +258,70 @@ TEST_F(Utf8Conversion, StopsBeforeAnItemThatDoesNotFit) {
     EXPECT_EQ(consumed, c.consumed) << c.capacity;
     EXPECT_EQ(out, std::string(c.shown)) << c.capacity;
   }
+}
+
+std::string utf8_of(const std::u16string& text) {
+  std::string out;
+  for (char16_t unit : text) {
+    unsigned code = unit;
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | code >> 6);
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | code >> 12);
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string through_table(const std::string& cp932) {
+  std::u16string out(cp932.size(), u'\0');
+  out.resize(convert_cp932_to_utf16(cp932.data(), cp932.size(), out.data()));
+  return utf8_of(out);
+}
+
+// The table the build made from this conversion says what the conversion
+// does as it runs here, for every first and second byte.
+TEST_F(Utf8Conversion, TheConsoleCellTableAgrees) {
+  int differences = 0;
+  for (int first = 0; first < 256; ++first) {
+    std::string alone(1, static_cast<char>(first));
+    if (through_table(alone) != convert(alone)) {
+      ADD_FAILURE() << "byte " << first;
+      ++differences;
+    }
+    for (int second = 0; second < 256 && differences < 20; ++second) {
+      std::string pair = alone + static_cast<char>(second);
+      if (through_table(pair) != convert(pair)) {
+        ADD_FAILURE() << "bytes " << first << " " << second << ": " << through_table(pair) << " / "
+                      << convert(pair);
+        ++differences;
+      }
+    }
+  }
+}
+
+// The kinds of item, as the README's dump shows them: narrow characters
+// widened by a space, wide ones alone, half-width katakana in one cell, and
+// ".." for codes without a character; a first byte at the end stands alone.
+TEST(ConsoleCellsTable, KindsOfItem) {
+  struct Case {
+    std::string cp932;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"\x83\x9F\x84\x9F\x87\x40", "Α ─ ① "},
+      {"\x8A\xBF\x8E\x9A\xB6\xC5", "漢字ｶﾅ"},
+      {"\x85\x40\xF0\x40\x80\xFD", "......"},
+      {"AB\r\n\x1F", "AB\r\n\x1F"},
+      {"\x88\x9F\x88", "亜."},
+      {"\x88\x0D\x0A", ".\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(through_table(c.cp932), c.shown) << c.shown;
 }
 
 }  // namespace

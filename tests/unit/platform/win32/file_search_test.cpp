@@ -111,28 +111,18 @@ TEST_F(FileSearchWin32, CloseAfterEveryResult) {
   EXPECT_NE(find_next(&some), 0);
 }
 
+// Patterns are UTF-8: no byte of a character beyond ASCII is a backslash,
+// so 表, whose CP932 form ends in 5Ch, ends no directory part.
 TEST(DirectoryPartWin32, EndsAtTheLastBackslashColonOrSlash) {
-  // In the ANSI code page 932, 95h 5Ch is one kanji whose second byte is a
-  // backslash; any other code page reads the two bytes singly.
-  const bool cp932 = GetACP() == 932;
   struct Case {
     const char* pattern;
     std::size_t length;
   };
   const Case cases[] = {
-      {"DATA?.BIN", 0},
-      {"\\DATA.BIN", 1},
-      {"A:DATA?.BIN", 2},
-      {"C:\\TMP\\DATA?.BIN", 7},
-      {"sub/x.bin", 4},
-      {"a\\b/c", 4},
-      {"a/b\\c", 4},
-      {"x:", 2},
-      {"dir\\", 4},
-      {"\x95\x5C\\*.bin", 3},
-      {"\x95\x5C.bin", cp932 ? 0u : 2u},
-      {"a\\\x95\x5C", cp932 ? 2u : 4u},
-      {"\x95", 0},
+      {"DATA?.BIN", 0}, {"\\DATA.BIN", 1}, {"A:DATA?.BIN", 2}, {"C:\\TMP\\DATA?.BIN", 7},
+      {"sub/x.bin", 4}, {"a\\b/c", 4},     {"a/b\\c", 4},      {"x:", 2},
+      {"dir\\", 4},     {"表\\*.bin", 4},  {"表.bin", 0},      {"a\\表", 2},
+      {"表", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(directory_part_length(c.pattern), c.length) << c.pattern;
 }

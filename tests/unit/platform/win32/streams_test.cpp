@@ -258,16 +258,49 @@ TEST(ConsoleOutputWin32, WriteThatIsRefused) {
     Redirect out(-1, 1);
     EXPECT_FALSE(write_stdout_raw("abc", 3));
     EXPECT_FALSE(write_stdout_pieces(pieces, 1));
+    EXPECT_FALSE(output_reader_gone());
   }
 }
 
-// A pipe whose reader has gone.
+// A pipe whose reader has gone: refused, and told apart from other refusals.
 TEST(ConsoleOutputWin32, PipeWithoutReader) {
   HANDLE read_end, write_end;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   CloseHandle(read_end);
   Redirect out(_open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY), 1);
   EXPECT_FALSE(write_stdout_raw("abc", 3));
+  EXPECT_TRUE(output_reader_gone());
+}
+
+// A path (UTF-8 inside the program) among the CP932 text of a file: each
+// character that CP932 holds as itself in its CP932 form, any other, a
+// character beyond the Basic Multilingual Plane and an unpaired surrogate
+// too, as one "?". Never a best-fit look-alike.
+TEST(ConsoleOutputWin32, PathsInCp932) {
+  struct Case {
+    std::string path;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"é.bin", "?.bin"},      {"表\\x", "\x95\x5C\\x"}, {"ｶﾅ", "\xB6\xC5"},
+      {"x€y", "x?y"},          {"😀.bin", "?.bin"},       {"한", "?"},
+      {"\xED\xA0\x80z", "?z"},  // a high surrogate alone
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    std::string out_path = dir.path() + "\\out.txt";
+    std::string err_path = dir.path() + "\\err.txt";
+    {
+      Redirect out(open_text(out_path, _O_WRONLY | _O_CREAT | _O_TRUNC), 1);
+      Redirect err(open_text(err_path, _O_WRONLY | _O_CREAT | _O_TRUNC), 2);
+      const OutputPiece pieces[] = {{"[", 1, false}, {c.path.data(), c.path.size(), true}};
+      EXPECT_TRUE(write_stdout_pieces(pieces, 2));
+      write_path(TextStream::standard_error, c.path.c_str());
+    }
+    EXPECT_EQ(read_whole(out_path), "[" + c.written);
+    EXPECT_EQ(read_whole(err_path), c.written);
+  }
 }
 
 TEST(FileStreamsWin32, BinaryBytesAndPositions) {
