@@ -3,9 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform.h"
@@ -115,22 +115,16 @@ const char* name_at(const Search* search, std::size_t index) {
   return search->names + search->starts[index];
 }
 
-// qsort cannot pass the block the offsets point into; one search at a time
-// sorts, so it waits here.
-const char* names_being_sorted = nullptr;
-
-int compare_names(const void* left, const void* right) {
-  return std::strcmp(names_being_sorted + *static_cast<const std::size_t*>(left),
-                     names_being_sorted + *static_cast<const std::size_t*>(right));
-}
-
 // Directory order is whatever the file system keeps; sorted by name (byte
-// order), runs repeat.
+// order), runs repeat. std::sort is a template and needs none of the C++
+// run-time library, and it sorts in place, asking for no memory.
 void sort_names(Search* search) {
   if (search->count == 0) return;  // and nothing was allocated
-  names_being_sorted = search->names;
-  std::qsort(search->starts, search->count, sizeof(std::size_t), compare_names);
-  names_being_sorted = nullptr;
+  const char* names = search->names;
+  std::sort(search->starts, search->starts + search->count,
+            [names](std::size_t left, std::size_t right) {
+              return std::strcmp(names + left, names + right) < 0;
+            });
 }
 
 // The C library's directory calls allocate too; their ENOMEM is a lack of
