@@ -1,6 +1,6 @@
-// Internal to the Linux platform layer: a whole block through a descriptor
-// that may take it in parts, be interrupted by a signal, or have been handed
-// over in non-blocking mode.
+// Internal to the Linux platform layer: reading and writing a descriptor
+// that may take a block in parts, be interrupted by a signal, or have been
+// handed over in non-blocking mode.
 #pragma once
 
 #include <poll.h>
@@ -10,13 +10,19 @@
 #include <cerrno>
 #include <cstddef>
 
-// A parent may hand over a descriptor with O_NONBLOCK set (a job runner, a
-// script that set it on a shared pipe): "not now" is then an error code,
-// and waiting is up to us, instead of dropping the rest of a block. The
-// flag belongs to the parent's open file too, so it is left as it is.
-inline void wait_until_ready(int fd, short events) {
+// After a read or a write of `fd` that returned -1: true when the call may
+// be made again, false when the system refused it. A signal may have
+// interrupted the call; or a parent handed the descriptor over with
+// O_NONBLOCK set (a job runner, a script that set it on a shared pipe):
+// "not now" is then an error code, and waiting until poll() reports
+// `events` is up to us, rather than dropping the rest of a block. The flag
+// belongs to the parent's open file too, so it is left as it is.
+inline bool ready_to_retry(int fd, short events) {
+  if (errno == EINTR) return true;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
   pollfd ready = {fd, events, 0};
   poll(&ready, 1, -1);
+  return true;
 }
 
 // A partial write is continued and an interrupted one retried, so the whole
@@ -27,11 +33,7 @@ inline bool write_all(int fd, const char* data, std::size_t size) {
     if (written > 0) {
       data += written;
       size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until_ready(fd, POLLOUT);
-    } else {
+    } else if (written == 0 || !ready_to_retry(fd, POLLOUT)) {
       return false;
     }
   }
@@ -59,11 +61,7 @@ inline bool write_all_gathered(int fd, iovec* pieces, int count) {
     ssize_t written = writev(fd, pieces, count);
     if (written > 0) {
       skip_written(&pieces, &count, static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      wait_until_ready(fd, POLLOUT);
-    } else {
+    } else if (written == 0 || !ready_to_retry(fd, POLLOUT)) {
       return false;
     }
   }

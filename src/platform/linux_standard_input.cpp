@@ -3,8 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "linux_descriptor_io.h"
 #include "platform.h"
 
@@ -25,11 +23,7 @@ StdinRead read_stdin(void* buffer, std::size_t size) {
       result.count += static_cast<std::size_t>(got);
     } else if (got == 0) {
       break;
-    } else if (errno == EINTR) {
-      continue;
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      wait_until_ready(STDIN_FILENO, POLLIN);
-    } else {
+    } else if (!ready_to_retry(STDIN_FILENO, POLLIN)) {
       result.failed = true;  // EIO, EBADF, a reset connection: not the end
       break;
     }
