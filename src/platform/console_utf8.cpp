@@ -10,19 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shift_jis_bytes.h"
+
 namespace {
 
 // The longest UTF-8 form of one item: a character of four bytes and the
 // space that widens it to two cells.
 constexpr std::size_t longest_item = 5;
-
-bool is_lead_byte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-bool is_trail_byte(unsigned char c) {
-  return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
 
 bool is_halfwidth_katakana(unsigned char c) {
   return c >= 0xA1 && c <= 0xDF;

@@ -1,9 +1,10 @@
 // The only way the rest of the program reaches the operating system.
 //
-// Each host has one implementation of this header (platform_linux.cpp for
-// Linux); tests link a fake in its place that can refuse allocations, cut
-// reads short and fail writes. The header carries no host types, so every
-// implementation can provide it as it stands.
+// Each host has one implementation of this header: on Linux the linux_*.cpp
+// files, one for each section below; on Windows platform_win32.cpp. Tests
+// link a fake in its place that can refuse allocations, cut reads short and
+// fail writes. The header carries no host types, so every implementation
+// can provide it as it stands.
 #pragma once
 
 #include <cstddef>
