@@ -38,20 +38,9 @@ done
 
 # ---- Tools ----------------------------------------------------------------------
 
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v hexyl >/dev/null || need+=(hexyl)
-command -v gnuplot >/dev/null || need+=(gnuplot-nox)
-command -v xxd >/dev/null || need+=(xxd)
-command -v hexdump >/dev/null || need+=(bsdextrautils)
-command -v valgrind >/dev/null || need+=(valgrind)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# The build of the program, the peers (hexdump is in bsdextrautils), the
+# chart, callgrind and /usr/bin/time for the peak resident size.
+sh scripts/install-packages cmake ninja-build g++ hyperfine hexyl gnuplot-nox xxd bsdextrautils valgrind time
 
 if [ -z "$binary" ]; then
   cmake --preset release -B build/bench -DBUILD_TESTING=OFF -DHEXORIUM_BENCH=OFF >/dev/null

@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
+#include "platform.h"
 #include "settings.h"
 
 namespace {
@@ -224,8 +225,13 @@ int check_range() {
 
 }  // namespace
 
+// No option holds a "/" in its value, so where absolute paths begin with
+// "/" a second "/" marks the path: /tmp/x.bin and //x.bin name files, while
+// /S100,200 and /Hfoo stay the options they always were.
 bool is_option(const char* argument) {
-  return argument[0] == '/' || argument[0] == '-';
+  if (argument[0] == '-') return true;
+  if (argument[0] != '/') return false;
+  return !absolute_paths_begin_with_slash() || std::strchr(argument + 1, '/') == nullptr;
 }
 
 std::int32_t parse_address(const char* text) {

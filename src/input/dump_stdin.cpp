@@ -1,6 +1,8 @@
 // Standard input cannot be positioned and tells its length only by ending,
 // so the driver reads chunk after chunk and learns which line is the last
-// only when a read comes back short.
+// only when a read comes back short. A read that fails is no end: what
+// arrived is shown and closed as usual, and then the run ends with exit
+// code 1, before any file argument.
 #include "dump_stdin.h"
 
 #include <algorithm>
@@ -10,6 +12,9 @@
 
 #include "dump_buffers.h"
 #include "dump_text.h"
+#include "exit_codes.h"
+#include "message_out.h"
+#include "messages.h"
 #include "platform.h"
 #include "render_line.h"
 #include "render_lines.h"
@@ -57,19 +62,21 @@ void dump_stdin() {
   int carry = 0;
   // The first read takes the look-ahead bytes behind a chunk too, which let
   // a character straddle the chunk's end.
-  std::size_t delivered = read_stdin(buffers.data, chunk_bytes + look_ahead);
-  if (delivered > 0) {
-    std::size_t fill = delivered - 1;  // index of the last byte held
-    while (fill == chunk_bytes + look_ahead - 1) {
+  StdinRead got = read_stdin(buffers.data, chunk_bytes + look_ahead);
+  if (got.count > 0) {
+    std::size_t fill = got.count - 1;  // index of the last byte held
+    while (fill == chunk_bytes + look_ahead - 1 && !got.failed) {
       carry = render_lines(buffers.output, address, buffers.data, carry,
                            static_cast<unsigned>(buffers.chunk_lines));
       address = advance(address, static_cast<std::size_t>(buffers.chunk_lines));
       std::memmove(buffers.data, buffers.data + chunk_bytes, look_ahead);
-      fill = look_ahead - 1 + read_stdin(buffers.data + look_ahead, chunk_bytes);
+      got = read_stdin(buffers.data + look_ahead, chunk_bytes);
+      fill = look_ahead - 1 + got.count;
     }
     dump_rest(buffers, address, fill, carry);
   }
   // Empty input has no line to show; the separator still closes the dump.
   print_separator();
   release_dump_buffers(buffers);
+  if (got.failed) fail_with(msg_stdin_read_failed, exit_cannot_open);
 }

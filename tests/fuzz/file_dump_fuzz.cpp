@@ -14,8 +14,8 @@
 #include "expected_dump.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
-#include "program.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 

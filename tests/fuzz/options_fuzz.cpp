@@ -8,26 +8,25 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "entry.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
+#include "option_messages.h"
 #include "options.h"
-#include "program.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 
 struct Texts {
-  std::string bad_size = sjis("ダンプサイズ指定値が負数又は０です。");
-  std::string negative_start = sjis("開始アドレスに、負数が指定されています。");
-  std::string negative_end = sjis("終了アドレスに、負数が指定されています。");
-  std::string exchanged = sjis("開始アドレス＞終了アドレス になっているので、入れ替えます。");
-  std::string ascii_with_jis = sjis("/A と /J が同時に指定されています。");
-  std::string bad_option_before = sjis("オプションの指定が違います。[");
-  std::string bad_option_after = sjis("]\n");
-  std::string no_filename = sjis("filename を指定して下さい。\n");
-  std::string bad_encoding_before = sjis("文字コードの指定が違います。[");
-  std::string jis_with_encoding = sjis("/J と --encoding が同時に指定されています。\n");
+  std::string bad_size = sjis(option_messages::bad_size);
+  std::string negative_start = sjis(option_messages::negative_start);
+  std::string negative_end = sjis(option_messages::negative_end);
+  std::string exchanged = sjis(option_messages::exchanged);
+  std::string ascii_with_jis = sjis(option_messages::ascii_with_jis);
+  std::string no_filename = sjis(option_messages::no_filename);
+  std::string jis_with_encoding = sjis(option_messages::jis_with_encoding);
 };
 
 const Texts& texts() {
@@ -35,8 +34,12 @@ const Texts& texts() {
   return all;
 }
 
+// The fake answers as Linux does: absolute paths begin with "/", so a "/"
+// argument that holds a second "/" after its first character is a file.
 bool is_option(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  return argument[0] == '/' && argument.find('/', 1) == std::string::npos;
 }
 
 // The letter as the parser folds it: ASCII letters only.
@@ -77,8 +80,7 @@ Stop first_stop_by_letter(const std::vector<std::string>& args) {
     if (!is_option(args[i])) continue;
     if (args[i].rfind("--encoding=", 0) == 0) {
       const EncodingName encoding = encoding_named(args[i]);
-      if (!encoding.known)
-        return {5, texts().bad_encoding_before + args[i] + texts().bad_option_after, i};
+      if (!encoding.known) return {5, option_messages::bad_encoding(args[i]), i};
       if (encoding.multi_byte && jis) return {5, texts().jis_with_encoding, i};
       multi_byte = encoding.multi_byte;
       continue;
@@ -92,7 +94,7 @@ Stop first_stop_by_letter(const std::vector<std::string>& args) {
       continue;
     }
     if (std::string_view("DSELHNG").find(letter) == std::string_view::npos || letter == '\0')
-      return {5, texts().bad_option_before + args[i] + texts().bad_option_after, i};
+      return {5, option_messages::bad_option(args[i]), i};
   }
   return {};
 }
@@ -111,20 +113,10 @@ std::vector<std::string> split_arguments(const std::uint8_t* input, std::size_t 
   return args;
 }
 
-struct Vector {
-  std::vector<std::string> words;
-  std::vector<char*> pointers;
-  explicit Vector(const std::vector<std::string>& args) : words(args) {
-    for (auto& word : words) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-  }
-  int count() const { return static_cast<int>(words.size()); }
-};
-
 void check_parser(const std::vector<std::string>& args, std::string_view context) {
   reset_fake();
-  Vector vector(args);
-  const int code = read_options(vector.count(), vector.pointers.data());
+  Arguments vector(args);
+  const int code = read_options(vector.count(), vector.data());
   const std::string& err = fake().stderr_text;
   const Stop stop = first_stop_by_letter(args);
   switch (code) {
@@ -164,10 +156,9 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
   // with no file anywhere (a pattern that matches nothing still ends with
   // 0) and standard input not redirected.
   reset_fake();
-  Vector again(args);
+  Arguments again(args);
   int entry_code = -1;
-  const int exited =
-      run_guarded([&] { entry_code = hexorium_main(again.count(), again.pointers.data()); });
+  const int exited = run_guarded([&] { entry_code = hexorium_main(again.count(), again.data()); });
   FUZZ_CHECK(exited == -1, context);
   if (args.empty()) {
     FUZZ_CHECK(entry_code == 6 && fake().stdout_text_writes.size() == 13, context);
