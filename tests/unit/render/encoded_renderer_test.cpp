@@ -14,12 +14,6 @@
 
 namespace {
 
-struct Chunk {
-  std::vector<unsigned char> data;  // 16 bytes a line and the look-ahead bytes
-  std::int32_t address;
-  int carry;
-};
-
 // Bytes where the rules of the encoding change, and runs of text.
 unsigned char random_byte(std::mt19937& rng, Encoding encoding, int kind) {
   static const unsigned char utf8_edges[] = {
@@ -61,34 +55,6 @@ Chunk random_chunk(std::mt19937& rng, Encoding encoding, unsigned lines) {
   return chunk;
 }
 
-struct Result {
-  std::string text;
-  int carry;
-};
-
-// One call into an output buffer of `room` bytes and guard bytes behind it.
-using BulkRenderer = int (*)(char*, std::int32_t, const unsigned char*, int, unsigned);
-
-Result render_into(BulkRenderer render, const Chunk& chunk, std::size_t room) {
-  const std::size_t guard = 64;
-  const auto count = static_cast<unsigned>(chunk.data.size() / 16);
-  std::vector<unsigned char> data(chunk.data);
-  std::vector<char> output(room + guard, '\x5A');
-  fake().stdout_raw.clear();
-  fake().raw_writes.clear();
-  const int carry = render(output.data(), chunk.address, data.data(), chunk.carry, count);
-  EXPECT_EQ(fake().raw_writes.size(), 1u);
-  const std::size_t length = fake().stdout_raw.size();
-  EXPECT_LE(length, room);
-  for (std::size_t i = length; i < output.size(); ++i) {
-    if (output[i] != '\x5A') {
-      ADD_FAILURE() << "byte " << i << " written behind the text of " << length;
-      break;
-    }
-  }
-  return {fake().stdout_raw, carry};
-}
-
 class EncodedRenderer : public ::testing::TestWithParam<Encoding> {
  protected:
   void SetUp() override { reset_fake(); }
@@ -108,13 +74,13 @@ TEST_P(EncodedRenderer, AgreesWithTheReference) {
                       .encoding = GetParam()};
       apply(o);
       const std::size_t worst = lines * 82 + (lines / 16 + 1) * 160;
-      const Result expected = render_into(render_lines_reference, chunk, worst);
-      const Result fast = render_into(render_lines_encoded, chunk, expected.text.size());
+      const Result expected = render_into(render_lines_reference, chunk, worst, 64);
+      const Result fast = render_into(render_lines_encoded, chunk, expected.text.size(), 64);
       ASSERT_EQ(hex_of(fast.text), hex_of(expected.text))
           << describe(o) << " carry " << chunk.carry << " lines " << lines;
       ASSERT_EQ(fast.carry, expected.carry) << describe(o);
       // render_lines() takes this renderer in these encodings.
-      ASSERT_EQ(render_into(render_lines, chunk, expected.text.size()).text, expected.text);
+      ASSERT_EQ(render_into(render_lines, chunk, expected.text.size(), 64).text, expected.text);
     }
   }
 }

@@ -1,11 +1,14 @@
 // Helpers shared by the renderer tests: a line's data with its look-ahead
-// byte, and the pieces of a rendered dump line.
+// byte, the pieces of a rendered dump line, and one call of a bulk renderer
+// with the bounds of its output checked.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,4 +124,44 @@ inline std::vector<unsigned char> random_lines(std::mt19937& rng, unsigned lines
   }
   data[16 * lines] = random_byte(rng, static_cast<int>(rng() % 5));
   return data;
+}
+
+// A chunk for a bulk renderer: 16 bytes a line, then the look-ahead bytes.
+struct Chunk {
+  std::vector<unsigned char> data;
+  std::int32_t address;
+  int carry;
+};
+
+struct Result {
+  std::string text;
+  int carry;
+};
+
+using BulkRenderer = int (*)(char* output, std::int32_t address, const unsigned char* data,
+                             int carry, unsigned count);
+
+// The text of one call, from an output buffer of `room` bytes followed by
+// `guard` bytes that must stay untouched.
+inline Result render_into(BulkRenderer render, const Chunk& chunk, std::size_t room,
+                          std::size_t guard) {
+  const auto count = static_cast<unsigned>(chunk.data.size() / 16);
+  // Exactly the lines and the look-ahead bytes: the sanitizers see any read
+  // beyond them.
+  std::vector<unsigned char> data(chunk.data);
+  std::vector<char> output(room + guard, '\x5A');
+  fake().stdout_raw.clear();
+  fake().raw_writes.clear();
+  const int carry = render(output.data(), chunk.address, data.data(), chunk.carry, count);
+  EXPECT_EQ(fake().raw_writes.size(), 1u);
+  const std::size_t length = fake().stdout_raw.size();
+  EXPECT_LE(length, room);
+  EXPECT_EQ(std::memcmp(output.data(), fake().stdout_raw.data(), length < room ? length : room), 0);
+  for (std::size_t i = length; i < output.size(); ++i) {
+    if (output[i] != '\x5A') {
+      ADD_FAILURE() << "byte " << i << " written behind the text of " << length;
+      break;
+    }
+  }
+  return {fake().stdout_raw, carry};
 }

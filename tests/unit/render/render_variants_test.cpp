@@ -38,42 +38,6 @@ std::vector<Options> all_option_combinations() {
   return combinations;
 }
 
-struct Chunk {
-  std::vector<unsigned char> data;  // 16 bytes a line and the look-ahead byte
-  std::int32_t address;
-  int carry;
-};
-
-struct Result {
-  std::string text;
-  int carry;
-};
-
-// The text of one call, from an output buffer of `room` bytes followed by
-// `guard` bytes that must stay untouched.
-Result render_into(RenderLinesFunction render, const Chunk& chunk, std::size_t room,
-                   std::size_t guard) {
-  const auto count = static_cast<unsigned>(chunk.data.size() / 16);
-  // Exactly the lines and the look-ahead byte: the sanitizers see any read
-  // beyond it.
-  std::vector<unsigned char> data(chunk.data);
-  std::vector<char> output(room + guard, '\x5A');
-  fake().stdout_raw.clear();
-  fake().raw_writes.clear();
-  const int carry = render(output.data(), chunk.address, data.data(), chunk.carry, count);
-  EXPECT_EQ(fake().raw_writes.size(), 1u);
-  const std::size_t length = fake().stdout_raw.size();
-  EXPECT_LE(length, room);
-  EXPECT_EQ(std::memcmp(output.data(), fake().stdout_raw.data(), length < room ? length : room), 0);
-  for (std::size_t i = length; i < output.size(); ++i) {
-    if (output[i] != '\x5A') {
-      ADD_FAILURE() << "byte " << i << " written behind the text of " << length;
-      break;
-    }
-  }
-  return {fake().stdout_raw, carry};
-}
-
 std::string where(const Options& o, const Chunk& chunk) {
   return describe(o) + " carry " + std::to_string(chunk.carry) + " address " +
          std::to_string(static_cast<std::uint32_t>(chunk.address)) + " lines " +
