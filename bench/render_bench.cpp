@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "render_lines_variants.h"
+#include "render_lines_builds.h"
 #include "settings.h"
 
 namespace {
@@ -127,15 +127,15 @@ int main(int argc, char** argv) {
     Setting setting;
   } settings[] = {
       {"none", Setting::none}, {"N", Setting::pc98}, {"H", Setting::guides}, {"J", Setting::jis}};
-  for (int v = render_variant_count - 1; v >= 0; --v) {
-    const auto variant = static_cast<RenderVariant>(v);
-    if (!render_variant_supported(variant)) continue;
+  for (int v = render_build_count - 1; v >= 0; --v) {
+    const auto build = static_cast<RenderBuild>(v);
+    if (!render_build_supported(build)) continue;
     for (const auto& input : inputs) {
       for (const auto& setting : settings) {
         const std::string name =
-            std::string(render_variant_name(variant)) + "/" + input.name + "_" + setting.name;
-        benchmark::RegisterBenchmark(name.c_str(), run, render_variant_function(variant),
-                                     input.input, setting.setting);
+            std::string(render_build_name(build)) + "/" + input.name + "_" + setting.name;
+        benchmark::RegisterBenchmark(name.c_str(), run, render_build_function(build), input.input,
+                                     setting.setting);
       }
     }
   }
