@@ -77,10 +77,6 @@ constexpr std::uint64_t crossed_lanes(std::uint64_t starts) {
   return ((starts >> 15) & block_line_starts) * 0xF;
 }
 
-constexpr std::uint64_t carried_lanes(std::uint64_t starts, int carry) {
-  return ((starts << 1) | static_cast<std::uint64_t>(carry)) & block_line_starts;
-}
-
 // ---- Address digits -------------------------------------------------------------------
 
 // The eight address digits of a line, as one word: the first six belong to
@@ -124,8 +120,8 @@ inline char* start_line(char* out, ChunkState& state) {
   return state.guides ? put_column_header(out) : out;
 }
 
-inline void put_address_digits(char* line, const ChunkState& state) {
-  const std::uint64_t word = state.page | line_digit_words.of_line[(state.address >> 4) & 15];
+inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_page) {
+  const std::uint64_t word = page | line_digit_words.of_line[line_in_page];
   std::memcpy(line, &word, sizeof word);
 }
 

@@ -54,6 +54,44 @@ inline mask display_bytes(vec x) {
   return Simd::either(bytes_in_range(x, 0x20, 0x7E), bytes_in_range(x, 0xA1, 0xDF));
 }
 
+// With a byte shuffle, the classes of render_lines_tables.h by nibble.
+template <class S = Simd>
+[[gnu::always_inline]] inline vec nibble_classes(vec x) {
+  const vec low_nibbles = repeated(0x0F);
+  const vec high = S::and_(S::shift_right_bits4(x), low_nibbles);
+  return S::and_(S::shuffle(S::constant(nibble_tables.high), high),
+                 S::shuffle(S::constant(nibble_tables.low), S::and_(x, low_nibbles)));
+}
+
+inline mask outside_class(vec classes, unsigned char bits) {
+  return Simd::equal(Simd::and_(classes, repeated(bits)), Simd::zero());
+}
+
+inline mask non_display_bytes(vec x) {
+  if constexpr (Simd::byte_shuffle) {
+    return outside_class(nibble_classes(x), nibble_display);
+  } else {
+    return Simd::invert(display_bytes(x));
+  }
+}
+
+// Bytes that may begin a Shift-JIS pair and whose successor may end it.
+inline mask lead_before_trail(vec x, vec next) {
+  if constexpr (Simd::byte_shuffle) {
+    return Simd::but_not(trail_bytes(next), outside_class(nibble_classes(x), nibble_lead));
+  } else {
+    return Simd::both(lead_bytes(x), trail_bytes(next));
+  }
+}
+
+inline std::uint64_t gaiji_lead_bits(vec x) {
+  if constexpr (Simd::byte_shuffle) {
+    return Simd::top_bits(nibble_classes(x));
+  } else {
+    return Simd::bits(gaiji_lead_bytes(x));
+  }
+}
+
 // A pair that /N follows with a space: 85h, or 86h before at most 9Eh.
 inline mask pc98_half_width(vec x, vec next) {
   return Simd::either(
@@ -66,14 +104,14 @@ inline mask pc98_half_width(vec x, vec next) {
 inline vec jis_first_bytes(vec j1) {
   // (j1 + 1) / 2 + 70h, and 40h more above 9Fh.
   const vec s1 = Simd::add(Simd::average(j1, Simd::zero()), repeated(0x70));
-  return Simd::select(Simd::at_most(s1, repeated(0x9F)), s1, Simd::add(s1, repeated(0x40)));
+  return Simd::add(s1, Simd::clear(Simd::at_most(s1, repeated(0x9F)), repeated(0x40)));
 }
 
 // Odd rows add 1Fh (20h from 60h on, so that 7Fh is skipped), even rows 7Eh.
+// `j1` holds the first JIS byte of each lane's pair, `j2` the second.
 inline vec jis_second_bytes(vec j2, vec j1) {
   const mask odd = Simd::equal(Simd::and_(j1, repeated(1)), repeated(1));
-  const vec odd_add =
-      Simd::select(Simd::at_most(j2, repeated(0x5F)), repeated(0x1F), repeated(0x20));
+  const vec odd_add = Simd::less_one(Simd::at_most(j2, repeated(0x5F)), repeated(0x20));
   return Simd::add(j2, Simd::select(odd, odd_add, repeated(0x7E)));
 }
 
@@ -84,7 +122,7 @@ struct Block {
   vec next[block_regs];  // one place on
 };
 
-inline Block load_block(const unsigned char* data) {
+[[gnu::always_inline]] inline Block load_block(const unsigned char* data) {
   Block block;
   for (unsigned r = 0; r < block_regs; ++r) {
     block.bytes[r] = Simd::load(data + 16 * reg_lines * r);
@@ -100,18 +138,18 @@ struct BlockPairs {
 };
 
 template <Mode mode>
-BlockPairs find_pairs(const Block& block, int carry) {
+[[gnu::always_inline]] inline BlockPairs find_pairs(const Block& block, int carry) {
   std::uint64_t candidates = 0, hides = 0, spaces = 0;
   for (unsigned r = 0; r < block_regs; ++r) {
     const unsigned shift = 16 * reg_lines * r;
     const vec x = block.bytes[r];
     const vec next = block.next[r];
     if constexpr (mode.pairs == Pairs::shift_jis) {
-      candidates |= Simd::bits(Simd::both(lead_bytes(x), trail_bytes(next))) << shift;
-      if constexpr (mode.hide_gaiji) hides |= Simd::bits(gaiji_lead_bytes(x)) << shift;
+      candidates |= Simd::bits(lead_before_trail(x, next)) << shift;
+      if constexpr (mode.hide_gaiji) hides |= gaiji_lead_bits(x) << shift;
       if constexpr (mode.pc98) spaces |= Simd::bits(pc98_half_width(x, next)) << shift;
     } else if constexpr (mode.pairs == Pairs::gaiji_only) {
-      candidates |= Simd::bits(Simd::both(gaiji_lead_bytes(x), trail_bytes(next))) << shift;
+      candidates |= (gaiji_lead_bits(x) & Simd::bits(trail_bytes(next))) << shift;
     } else if constexpr (mode.pairs == Pairs::jis) {
       candidates |= Simd::bits(Simd::both(jis_bytes(x), jis_bytes(next))) << shift;
       // Rows 29h to 2Bh convert to the half-width codes of the PC-98.
@@ -128,19 +166,17 @@ BlockPairs find_pairs(const Block& block, int carry) {
 struct BlockMasks {
   typename Simd::spread_bits shown;       // bytes of pairs
   typename Simd::spread_bits firsts;      // first bytes of pairs, under /J
-  typename Simd::spread_bits carried;     // a carried byte 0
   typename Simd::spread_bits crossed;     // lanes 0 to 3 of a line whose last pair crosses
   typename Simd::spread_bits dotted;      // bytes of hidden pairs
   typename Simd::spread_bits dotted_end;  // lane 0 of a line whose crossing pair is hidden
 };
 
 template <Mode mode>
-BlockMasks block_masks(const BlockPairs& pairs, int carry) {
+[[gnu::always_inline]] inline BlockMasks block_masks(const BlockPairs& pairs, int carry) {
   BlockMasks masks{};
   const std::uint64_t seconds = (pairs.starts << 1) | static_cast<std::uint64_t>(carry);
   masks.shown = Simd::spread(pairs.starts | seconds);
   if constexpr (mode.pairs == Pairs::jis) masks.firsts = Simd::spread(pairs.starts);
-  masks.carried = Simd::spread(carried_lanes(pairs.starts, carry));
   if constexpr (mode.pairs != Pairs::none)
     masks.crossed = Simd::spread(crossed_lanes(pairs.starts));
   if constexpr (mode.pairs == Pairs::shift_jis && mode.hide_gaiji) {
@@ -150,49 +186,59 @@ BlockMasks block_masks(const BlockPairs& pairs, int carry) {
   return masks;
 }
 
-// The character columns of the register's lines, 16 positions, a carried
-// byte 0 as a space.
+// The character columns of the register's lines, 16 positions; a carried
+// byte 0 gets its space when the line is stored.
 template <Mode mode>
-vec columns_of(vec x, const BlockMasks& masks, unsigned r) {
+[[gnu::always_inline]] inline vec columns_of(const Block& block, const BlockMasks& masks,
+                                             unsigned r) {
+  const vec x = block.bytes[r];
   const vec dot = repeated('.');
-  vec column;
+  const mask alone_dotted = non_display_bytes(x);
   if constexpr (mode.pairs == Pairs::jis) {
     const mask firsts = Simd::expand(masks.firsts, r);
-    const mask in_pairs = Simd::expand(masks.shown, r);
-    const vec converted = Simd::select(firsts, jis_first_bytes(x),
-                                       jis_second_bytes(x, Simd::template shift_lanes_up<1>(x)));
-    column = Simd::select(in_pairs, converted, Simd::select(display_bytes(x), x, dot));
+    // The second byte of the pair that begins in the lane before; a pair
+    // that begins in the line before ends in a carried byte 0, a space.
+    const vec seconds = Simd::template shift_lanes_up<1>(jis_second_bytes(block.next[r], x));
+    const vec converted = Simd::select(firsts, jis_first_bytes(x), seconds);
+    return Simd::select(Simd::expand(masks.shown, r), converted,
+                        Simd::select(alone_dotted, dot, x));
   } else if constexpr (mode.pairs == Pairs::none) {
-    column = Simd::select(display_bytes(x), x, dot);
+    return Simd::select(alone_dotted, dot, x);
   } else if constexpr (mode.pairs == Pairs::gaiji_only) {
-    column = Simd::select(Simd::but_not(display_bytes(x), Simd::expand(masks.shown, r)), x, dot);
+    return Simd::select(Simd::either(alone_dotted, Simd::expand(masks.shown, r)), dot, x);
   } else {
-    mask shown = Simd::either(Simd::expand(masks.shown, r), display_bytes(x));
-    if constexpr (mode.hide_gaiji) shown = Simd::but_not(shown, Simd::expand(masks.dotted, r));
-    column = Simd::select(shown, x, dot);
+    mask dotted = Simd::but_not(alone_dotted, Simd::expand(masks.shown, r));
+    if constexpr (mode.hide_gaiji) dotted = Simd::either(dotted, Simd::expand(masks.dotted, r));
+    return Simd::select(dotted, dot, x);
   }
-  return Simd::select(Simd::expand(masks.carried, r), repeated(' '), column);
 }
 
 // Lanes 0 to 3 of each line: the bytes from column 76 on. `line_after` is
 // the register one line on, whose lane 0 is a line's byte 16.
 template <Mode mode>
-vec line_ends_of(vec x, vec line_after, const BlockMasks& masks, unsigned r) {
+[[gnu::always_inline]] inline vec line_ends_of(const Block& block, vec line_after,
+                                               const BlockMasks& masks, unsigned r) {
   const vec plain = Simd::constant(lane_constants.end_plain);
   if constexpr (mode.pairs == Pairs::none) {
     return plain;
   } else {
     vec seventeenth = line_after;
     if constexpr (mode.pairs == Pairs::jis) {
-      seventeenth = jis_second_bytes(line_after, Simd::template shift_lanes_down<15>(x));
+      seventeenth =
+          Simd::template shift_lanes_down<15>(jis_second_bytes(block.next[r], block.bytes[r]));
     } else if constexpr (mode.pairs == Pairs::gaiji_only) {
       seventeenth = repeated('.');
     } else if constexpr (mode.hide_gaiji) {
       seventeenth = Simd::select(Simd::expand(masks.dotted_end, r), repeated('.'), line_after);
     }
-    const vec crossing =
-        Simd::or_(Simd::and_(seventeenth, Simd::constant(lane_constants.first_lane)),
-                  Simd::constant(lane_constants.end_crossed));
+    vec crossing;
+    if constexpr (Simd::single_select) {
+      crossing = Simd::select(Simd::mask_constant(lane_constants.first_lane), seventeenth,
+                              Simd::constant(lane_constants.end_crossed));
+    } else {
+      crossing = Simd::or_(Simd::and_(seventeenth, Simd::constant(lane_constants.first_lane)),
+                           Simd::constant(lane_constants.end_crossed));
+    }
     return Simd::select(Simd::expand(masks.crossed, r), crossing, plain);
   }
 }
@@ -203,7 +249,7 @@ struct LineParts {
 };
 
 template <class S = Simd>
-LineParts line_parts(vec x, vec column, vec end) {
+[[gnu::always_inline]] inline LineParts line_parts(vec x, vec column, vec end) {
   const vec digits = S::constant(lane_constants.digits);
   const vec low_nibbles = repeated(0x0F);
   const vec high = S::shuffle(digits, S::and_(S::shift_right_bits4(x), low_nibbles));
@@ -234,31 +280,38 @@ void put_line_by_pairs(char* out, const unsigned char* line, vec column, vec end
   S::store_line_word(out + 76, end, l);
 }
 
-// Renders the block's first `in_block` lines (all four when `whole`).
-template <Mode mode, bool whole>
-char* render_block(char* out, const unsigned char* data, unsigned in_block, ChunkState& state) {
+// Renders the block's first `in_block` lines (all four when `whole`);
+// `page_may_start` when one of them may begin a page.
+template <Mode mode, bool whole, bool page_may_start>
+[[gnu::always_inline]] inline char* render_block(char* out, const unsigned char* data,
+                                                 unsigned in_block, ChunkState& state) {
   const Block block = load_block(data);
   const BlockPairs pairs = find_pairs<mode>(block, state.carry);
   const BlockMasks masks = block_masks<mode>(pairs, state.carry);
+  const unsigned first_line = (state.address >> 4) & 15;
+  auto carried = static_cast<unsigned>(state.carry);
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
   for (unsigned r = 0; r < block_regs; ++r) {
     const vec x = block.bytes[r];
-    const vec column = columns_of<mode>(x, masks, r);
-    const vec end = line_ends_of<mode>(x, Simd::load(data + 16 * reg_lines * r + 16), masks, r);
+    const vec column = columns_of<mode>(block, masks, r);
+    const vec end = line_ends_of<mode>(block, Simd::load(data + 16 * reg_lines * r + 16), masks, r);
     LineParts parts{};
     if constexpr (Simd::byte_shuffle) parts = line_parts(x, column, end);
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
       const unsigned i = reg_lines * r + l;
       if (!whole && i >= in_block) break;
-      out = start_line(out, state);
+      if (page_may_start) out = start_line(out, state);
       if constexpr (Simd::byte_shuffle) {
         for (int j = 0; j < 5; ++j) Simd::store_line(out + 16 * j, parts.part[j], l);
       } else {
         put_line_by_pairs(out, data + 16 * i, column, end, l);
       }
-      put_address_digits(out, state);
+      const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
+      put_address_digits(out, state.page, line_in_page);
+      // Column 58 holds a space in any case.
+      out[58 + 2 * carried] = ' ';
       const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
       const auto spaced = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
       if (mode.pc98 && spaced != 0) {
@@ -266,10 +319,12 @@ char* render_block(char* out, const unsigned char* data, unsigned in_block, Chun
       } else {
         out += 79 + crossed;
       }
-      state.address += 16;
+      carried = crossed;
+      if constexpr (page_may_start) state.address += 16;
     }
   }
   state.carry = carry_after(pairs.starts, whole ? block_lines : in_block);
+  if constexpr (!page_may_start) state.address += 16 * block_lines;
   return out;
 }
 
@@ -279,9 +334,16 @@ char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkStat
   // might otherwise change it.
   ChunkState state = chunk;
   for (; lines >= block_lines; lines -= block_lines, data += block_bytes) {
-    out = render_block<modes[m], true>(out, data, block_lines, state);
+    // Three whole blocks in four lie inside one page: no line of theirs
+    // begins one, and their address digits differ in the seventh only.
+    const unsigned first_line = (state.address >> 4) & 15;
+    if (first_line == 0 || first_line > 16 - block_lines) {
+      out = render_block<modes[m], true, true>(out, data, block_lines, state);
+    } else {
+      out = render_block<modes[m], true, false>(out, data, block_lines, state);
+    }
   }
-  if (lines > 0) out = render_block<modes[m], false>(out, data, lines, state);
+  if (lines > 0) out = render_block<modes[m], false, true>(out, data, lines, state);
   chunk = state;
   return out;
 }

@@ -6,6 +6,7 @@ struct Avx2 {
   using vec = __m256i;
   using mask = __m256i;  // FFh in each lane where the test holds
   static constexpr unsigned lines = 2;
+  static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
 
   static vec load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
@@ -51,6 +52,13 @@ struct Avx2 {
     return _mm256_blendv_epi8(if_clear, if_set, m);
   }
   static std::uint64_t bits(mask m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); }
+
+  static mask invert(mask m) { return _mm256_xor_si256(m, _mm256_cmpeq_epi8(m, m)); }
+  static mask mask_constant(const void* at) { return constant(at); }
+  static std::uint64_t top_bits(vec v) { return bits(v); }
+
+  static vec clear(mask m, vec v) { return _mm256_andnot_si256(m, v); }
+  static vec less_one(mask m, vec v) { return _mm256_add_epi8(v, m); }
 
   using spread_bits = __m256i;
   static spread_bits spread(std::uint64_t word) {

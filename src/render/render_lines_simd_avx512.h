@@ -6,6 +6,7 @@ struct Avx512 {
   using vec = __m512i;
   using mask = __mmask64;
   static constexpr unsigned lines = 4;
+  static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
 
   static vec load(const void* at) { return _mm512_loadu_si512(at); }
@@ -61,6 +62,13 @@ struct Avx512 {
     return _mm512_mask_blend_epi8(m, if_clear, if_set);
   }
   static std::uint64_t bits(mask m) { return m; }
+
+  static mask invert(mask m) { return ~m; }
+  static mask mask_constant(const void* at) { return _mm512_movepi8_mask(constant(at)); }
+  static std::uint64_t top_bits(vec v) { return _mm512_movepi8_mask(v); }
+
+  static vec clear(mask m, vec v) { return _mm512_maskz_mov_epi8(~m, v); }
+  static vec less_one(mask m, vec v) { return _mm512_mask_sub_epi8(v, m, v, _mm512_set1_epi8(1)); }
 
   using spread_bits = __mmask64;
   static spread_bits spread(std::uint64_t word) { return word; }

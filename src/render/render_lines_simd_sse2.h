@@ -5,6 +5,7 @@ struct Sse2 {
   using vec = __m128i;
   using mask = __m128i;  // FFh in each lane where the test holds
   static constexpr unsigned lines = 1;
+  static constexpr bool single_select = false;  // select() takes three operations
   static constexpr bool byte_shuffle = false;
 
   static vec load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
@@ -49,6 +50,17 @@ struct Sse2 {
   }
 
   // Bits of a block's word as masks, register by register.
+  static mask invert(mask m) { return _mm_xor_si128(m, _mm_cmpeq_epi8(m, m)); }
+  // A mask given as bytes of 00h and FFh, from a table aligned to 64 bytes.
+  static mask mask_constant(const void* at) { return constant(at); }
+  // Bit 7 of each byte.
+  static std::uint64_t top_bits(vec v) { return bits(v); }
+
+  // `v` where the mask is clear, 00h where it is set.
+  static vec clear(mask m, vec v) { return _mm_andnot_si128(m, v); }
+  // `v` less 1 where the mask is set (a set lane is -1).
+  static vec less_one(mask m, vec v) { return _mm_add_epi8(v, m); }
+
   using spread_bits = std::uint64_t;
   static spread_bits spread(std::uint64_t word) { return word; }
   static mask expand(spread_bits word, unsigned reg) {

@@ -120,6 +120,59 @@ struct LaneConstants {
 };
 inline constexpr LaneConstants lane_constants;
 
+// The byte classes that the column asks most, looked up by the two
+// nibbles of a byte: each class is a union of rectangles of high and low
+// nibbles, each rectangle one bit, set in the entry of every high nibble
+// and of every low nibble it spans, so that the AND of the two entries has
+// the bits of the rectangles that hold the byte. The gaiji lead bytes are
+// bit 7, which a byte's sign gives without a test.
+enum NibbleClass : unsigned char {
+  nibble_display = 0x07,  // 20h to 6Fh and B0h to DFh; 70h to 7Eh; A1h to AFh
+  nibble_lead = 0x98,     // 90h to 9Fh and E0h to EFh; 81h to 8Fh; the gaiji lead bytes
+  nibble_gaiji_lead = 0x80,
+};
+
+struct NibbleRectangle {
+  unsigned char bit;
+  unsigned short high_nibbles;  // bit h: high nibble h
+  unsigned short low_nibbles;
+};
+
+inline constexpr NibbleRectangle nibble_rectangles[] = {
+    {0x01, 0x387C, 0xFFFF},  // 2 to 6, B to D; any
+    {0x02, 0x0080, 0x7FFF},  // 7; 0 to E
+    {0x04, 0x0400, 0xFFFE},  // A; 1 to F
+    {0x08, 0x4200, 0xFFFF},  // 9, E; any
+    {0x10, 0x0100, 0xFFFE},  // 8; 1 to F
+    {0x80, 0x8000, 0x1FFF},  // F; 0 to C
+};
+
+struct NibbleTables {
+  alignas(64) unsigned char high[64];  // by high nibble, repeated for each line
+  alignas(64) unsigned char low[64];
+  constexpr NibbleTables() : high(), low() {
+    for (int g = 0; g < 64; ++g) {
+      for (const NibbleRectangle& r : nibble_rectangles) {
+        if (r.high_nibbles & (1u << (g % 16))) high[g] |= r.bit;
+        if (r.low_nibbles & (1u << (g % 16))) low[g] |= r.bit;
+      }
+    }
+  }
+};
+inline constexpr NibbleTables nibble_tables;
+
+constexpr bool nibble_tables_follow_the_rules() {
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<unsigned char>(v);
+    const unsigned bits = nibble_tables.high[v >> 4] & nibble_tables.low[v & 15];
+    if (((bits & nibble_display) != 0) != is_display_byte(c)) return false;
+    if (((bits & nibble_lead) != 0) != is_lead_byte(c)) return false;
+    if (((bits & nibble_gaiji_lead) != 0) != is_gaiji_lead_byte(c)) return false;
+  }
+  return true;
+}
+static_assert(nibble_tables_follow_the_rules());
+
 // Bit i of the index as byte i all ones: eight bits of a mask as eight
 // bytes, for the builds without a byte shuffle.
 struct LaneMasks {
