@@ -14,7 +14,9 @@
 # figure that does not move with the load of a shared machine (callgrind
 # knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there).
 #
-# Prints the table and writes docs/PERFORMANCE.md and docs/performance.png.
+# Prints the table and writes this processor model's section of
+# docs/PERFORMANCE.md (the other models' stay), its chart
+# docs/performance-MODEL.png, and docs/performance.png, the latest chart.
 # --quick uses 8 MiB and fewer runs, for a look without waiting; --binary
 # measures a hexorium built elsewhere (by default the release preset is
 # built in build/bench).
@@ -52,10 +54,18 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
+# The program (unless --binary names one), the tool that prints the
+# renderer's build the program takes, and render_bench where Google
+# Benchmark is installed.
+cmake --preset release -B build/bench -DBUILD_TESTING=OFF -DHEXORIUM_BENCH=ON >/dev/null
 if [ -z "$binary" ]; then
-  cmake --preset release -B build/bench -DBUILD_TESTING=OFF -DHEXORIUM_BENCH=OFF >/dev/null
   cmake --build build/bench --target hexorium >/dev/null
   binary=$root/build/bench/hexorium
+fi
+cmake --build build/bench --target renderer_build >/dev/null
+render_bench=""
+if cmake --build build/bench --target render_bench >/dev/null 2>&1; then
+  render_bench=$root/build/bench/bench/render_bench
 fi
 
 # ---- Data -----------------------------------------------------------------------
@@ -111,6 +121,12 @@ fi
 
 results=$root/bench/results
 mkdir -p "$results"
+
+# Mean user and system milliseconds of the command named $2 in the hyperfine
+# csv $1: the renderer's share and the kernel's (reading the file, writing).
+user_system() {
+  awk -F, -v name="$2" '$1 == name { printf "%.0f / %.0f", $5 * 1000, $6 * 1000 }' "$1"
+}
 
 # Median MB/s of input for the command named $2 in the hyperfine csv $1.
 # csv columns: command,mean,stddev,median,user,system,min,max
@@ -208,12 +224,14 @@ hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$builds_csv"
 callgrind_bytes=$((4 * 1024 * 1024))
 head -c "$callgrind_bytes" "$random" | write_file "$work/random-4m.bin"
 head -c "$callgrind_bytes" "$text" | write_file "$work/sjis-4m.txt"
-instructions_per_byte() {  # isa file
-  HEXORIUM_ISA=$1 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$2" \
-    2>&1 >/dev/null | awk -v bytes="$callgrind_bytes" '/Collected/ { printf "%.1f", $NF / bytes }'
+instructions_per_byte() {  # isa file [option...]
+  local isa=$1 file=$2
+  shift 2
+  HEXORIUM_ISA=$isa valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$@" "$file" \
+    2>&1 >/dev/null | awk -v bytes="$callgrind_bytes" '/Collected/ { printf "%.2f", $NF / bytes }'
 }
 builds_tsv=$results/builds.tsv
-printf 'build\trandom MB/s\tsjis MB/s\trandom instructions/byte\tsjis instructions/byte\n' \
+printf 'build\trandom MB/s\tsjis MB/s\trandom user/system ms\trandom instructions/byte\tsjis instructions/byte\n' \
   >"$builds_tsv"
 for isa in "${build_names[@]}"; do
   if [ "$isa" = avx512 ]; then
@@ -223,8 +241,9 @@ for isa in "${build_names[@]}"; do
     ipb_random=$(instructions_per_byte "$isa" "$work/random-4m.bin")
     ipb_sjis=$(instructions_per_byte "$isa" "$work/sjis-4m.txt")
   fi
-  printf '%s\t%s\t%s\t%s\t%s\n' "$isa" "$(mbps "$builds_csv" "$isa random")" \
-    "$(mbps "$builds_csv" "$isa sjis")" "$ipb_random" "$ipb_sjis" >>"$builds_tsv"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$isa" "$(mbps "$builds_csv" "$isa random")" \
+    "$(mbps "$builds_csv" "$isa sjis")" "$(user_system "$builds_csv" "$isa random")" \
+    "$ipb_random" "$ipb_sjis" >>"$builds_tsv"
 done
 
 # ---- Every combination of the options, to /dev/null ------------------------------
@@ -257,6 +276,55 @@ for o in "${combinations[@]}"; do
   printf '%s\t%s\t%s\n' "$o" "$(mbps "$options_csv" "$o random")" \
     "$(mbps "$options_csv" "$o sjis")" >>"$options_tsv"
 done
+
+# ---- Instructions per byte of every option combination ------------------------------
+
+# The vector builds under callgrind, every combination against the figures
+# of bench/instructions-before.tsv. The runs count instructions, not time,
+# so they share the processors.
+combination_ipb=$results/combinations-ipb.tsv
+: >"$combination_ipb"
+for isa in avx2 ssse3 sse2; do
+  for data in random sjis; do
+    file=$work/random-4m.bin
+    [ "$data" = sjis ] && file=$work/sjis-4m.txt
+    for o in none "${combinations[@]}"; do
+      (
+        set --
+        # shellcheck disable=SC2086
+        [ "$o" = none ] || set -- $o
+        printf '%s\t%s\t%s\t%s\n' "$isa" "$o" "$data" "$(instructions_per_byte "$isa" "$file" "$@")" \
+          >>"$combination_ipb"
+      ) &
+      while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+    done
+  done
+done
+wait
+sort -o "$combination_ipb" "$combination_ipb"
+# build, options, data, now, before
+combination_cmp=$results/combinations-compared.tsv
+awk -F'\t' 'NR == FNR { if ($1 !~ /^#/ && $1 != "build") before[$1 "\t" $2 "\t" $3] = $4; next }
+  { k = $1 "\t" $2 "\t" $3; print k "\t" $4 "\t" (k in before ? before[k] : "-") }' \
+  bench/instructions-before.tsv "$combination_ipb" >"$combination_cmp"
+ipb_of() {  # build options data
+  awk -F'\t' -v b="$1" -v o="$2" -v d="$3" '$1 == b && $2 == o && $3 == d { print $4 " (" $5 ")" }' \
+    "$combination_cmp"
+}
+
+# ---- The renderer alone: render_bench ---------------------------------------------------
+
+# The AVX2 build under /N and /J against no option, where Google Benchmark
+# is installed and the processor runs AVX2: median bytes per second.
+bench_tsv=$results/render-bench.tsv
+: >"$bench_tsv"
+if [ -n "$render_bench" ]; then
+  "$render_bench" --benchmark_filter='^avx2/(random|sjis)_(none|N|J)$' --benchmark_min_time=0.2 \
+    --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv \
+    2>/dev/null | awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1);
+      printf "%s\t%.0f\n", $1, $6 / 1e6 }' >"$bench_tsv" || true
+fi
+bench_mbps() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$bench_tsv"; }
 
 # ---- Standard input ---------------------------------------------------------------
 
@@ -313,11 +381,8 @@ peak_rss_xxd=$(peak_kib xxd $random)
 # ---- The machine --------------------------------------------------------------------
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')
-flags=$(grep -m1 '^flags' /proc/cpuinfo)
-isa="sse2"
-case "$flags" in *ssse3*) isa="ssse3" ;; esac
-case "$flags" in *avx2*) isa="avx2" ;; esac
-case "$flags" in *avx512bw*avx512vbmi*) isa="avx512" ;; esac
+# The program's own choice, not a guess from the processor's flags.
+isa=$(env -u HEXORIUM_ISA "$root/build/bench/bench/renderer_build")
 
 # ---- The targets --------------------------------------------------------------------
 
@@ -350,6 +415,21 @@ targets=$results/targets.md
   echo "| peak resident size at most 2 MiB | $peak_rss_kib KiB | $(met 'a <= 2048' "$peak_rss_kib" 0) |"
   echo "| start of a one-line dump no more than xxd's ($startup_xxd ms) | $startup_hexorium ms | $(met 'a <= b' "$startup_hexorium" "$startup_xxd") |"
   for data in random sjis; do
+    a=$(mbps "$builds_csv" "avx2 $data")
+    echo "| avx2 build (\`HEXORIUM_ISA=avx2\`), to /dev/null, $data: at least 1500 MB/s | $a MB/s | $(met 'a >= 1500' "$a" 0) |"
+  done
+  now=$(awk -F'\t' '$1 == "avx2" && $2 == "none" && $3 == "random" { print $4 }' "$combination_cmp")
+  echo "| avx2 build, no option: at most 3.5 instructions per byte (before: 5.6) | $now | $(met 'a <= 3.5' "$now" 0) |"
+  more=$(awk -F'\t' '$5 != "-" && $4 > $5 { n++ } END { print n + 0 }' "$combination_cmp")
+  all=$(awk 'END { print NR }' "$combination_cmp")
+  echo "| avx2, ssse3, sse2: no option combination more instructions per byte than before | $more of $all more | $(met 'a == 0' "$more" 0) |"
+  if [ -s "$bench_tsv" ]; then
+    lowest=$(for data in random sjis; do for o in N J; do
+      awk -v a="$(bench_mbps "avx2/${data}_$o")" -v b="$(bench_mbps "avx2/${data}_none")" -v n="/$o $data" \
+        'BEGIN { printf "%.0f\t%s\n", 100 * a / b, n }'; done; done | sort -n | head -1)
+    echo "| render_bench, avx2: /N and /J at least 80 % of no option | lowest ${lowest%%$'\t'*} % (${lowest#*$'\t'}) | $(met 'a >= 80' "${lowest%%$'\t'*}" 0) |"
+  fi
+  for data in random sjis; do
     p=$(awk -F'\t' -v d=$data '$1 == d { print $4 }' "$stdin_tsv")
     n=$(awk -F'\t' -v d=$data '$1 == d { print $2 }' "$stdin_tsv")
     l=$(awk -F'\t' -v d=$data '$1 == d { print $5 }' "$stdin_tsv")
@@ -359,6 +439,9 @@ targets=$results/targets.md
 
 # ---- Chart: input MB/s by program, to /dev/null and through | cat -------------------
 
+# One chart per processor model, beside its section of docs/PERFORMANCE.md.
+slug=$(printf '%s' "$cpu" | tr 'A-Z' 'a-z' | sed 's/([^)]*)//g; s/[^a-z0-9]\{1,\}/-/g; s/^-//; s/-$//')
+chart_file=performance-$slug.png
 chart_data=$results/chart.dat
 for program in hexorium xxd hexyl "od -A x -t x1z" "hexdump -C" "pipe limit"; do
   printf '"%s" %s %s %s %s\n' "$program" \
@@ -367,7 +450,7 @@ for program in hexorium xxd hexyl "od -A x -t x1z" "hexdump -C" "pipe limit"; do
 done | sed 's/ - / NaN /g; s/ -$/ NaN/' >"$chart_data"
 gnuplot <<EOF
 set terminal pngcairo size 960,520 font "sans,11"
-set output "$root/docs/performance.png"
+set output "$root/docs/$chart_file"
 set title "MB/s of input, whole process, ${size_mib} MiB (higher is better)\n${cpu}"
 set style data histograms
 set style histogram clustered gap 1
@@ -393,12 +476,15 @@ ratio() {  # data peer column
     END { if (p > 0) printf "%.1f", h / p; else printf "-" }' "$table"
 }
 
+section=$results/machine.md
 {
-  echo "# Performance"
+  echo "<!-- machine: $cpu -->"
+  echo "## $cpu"
   echo
-  echo "Measured by \`bash bench/compare.sh\` on $(date -u +%Y-%m-%d): ${cpu}, $(nproc) cores"
-  echo "(a shared virtual machine: timings vary by tens of percent from run to run; the"
-  echo "instruction counts below do not). Renderer build chosen on this machine: ${isa}."
+  echo "Measured by \`bash bench/compare.sh\` on $(date -u +%Y-%m-%d): ${cpu}, $(nproc) cores, load average"
+  echo "$(cut -d' ' -f1-3 /proc/loadavg) at the start of the report (a shared virtual machine: timings vary"
+  echo "by tens of percent from run to run; the instruction counts below do not). Renderer build"
+  echo "that the program takes on this machine: ${isa}."
   echo "${size_mib} MiB of input, whole process, median of hyperfine runs (${runs} for the"
   echo "comparison with the peers, ${own_runs} for hexorium alone; hexorium through \`| cat\` and the"
   echo "pipe limit in four rounds of ${runs} in alternating order). MB/s are megabytes"
@@ -406,7 +492,7 @@ ratio() {  # data peer column
   echo "speed of the pipe; the pipe limit is \`cat\` of a file as large as hexorium's"
   echo "output through the same \`| cat\`."
   echo
-  echo "![MB/s of input by program](performance.png)"
+  echo "![MB/s of input by program]($chart_file)"
   echo
   echo "| data | program | to /dev/null MB/s | through \`\\| cat\` MB/s |"
   echo "|---|---|---:|---:|"
@@ -424,40 +510,91 @@ ratio() {  # data peer column
     echo
   done
   echo
-  echo "## Targets"
+  echo "### Targets"
   echo
   echo "| target | measured | |"
   echo "|---|---:|---|"
   cat "$targets"
   echo
-  echo "## The builds of the renderer"
+  echo "### The builds of the renderer"
   echo
-  echo "Each build forced with \`HEXORIUM_ISA\`, to /dev/null; instructions per input byte of"
-  echo "the whole process under callgrind (4 MiB; callgrind cannot run AVX-512)."
+  echo "Each build forced with \`HEXORIUM_ISA\`, to /dev/null, with the mean user and system time"
+  echo "of the random run (the renderer; the kernel's reading of the file and the writes);"
+  echo "instructions per input byte of the whole process under callgrind (4 MiB; callgrind cannot"
+  echo "run AVX-512)."
   echo
-  echo "| build | random MB/s | Shift-JIS MB/s | random instructions/byte | Shift-JIS instructions/byte |"
-  echo "|---|---:|---:|---:|---:|"
-  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$builds_tsv"
+  echo "| build | random MB/s | Shift-JIS MB/s | random user / system ms | random instructions/byte | Shift-JIS instructions/byte |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6 }' "$builds_tsv"
   echo
-  echo "## Option combinations, to /dev/null"
+  echo "### Instructions per byte of every option combination"
+  echo
+  echo "Under callgrind, 4 MiB, random bytes / Shift-JIS text; in brackets the figures before the"
+  echo "renderer's vector builds became one kernel (bench/instructions-before.tsv)."
+  echo
+  echo "| options | avx2 | ssse3 | sse2 |"
+  echo "|---|---:|---:|---:|"
+  for o in none "${combinations[@]}"; do
+    printf '| %s |' "$o"
+    for b in avx2 ssse3 sse2; do printf ' %s; %s |' "$(ipb_of $b "$o" random)" "$(ipb_of $b "$o" sjis)"; done
+    echo
+  done
+  if [ -s "$bench_tsv" ]; then
+    echo
+    echo "### The renderer alone (render_bench, avx2 build)"
+    echo
+    echo "Median of 7 repetitions, MB/s of input, the write left out."
+    echo
+    echo "| data | no option | /N | /J |"
+    echo "|---|---:|---:|---:|"
+    for data in random sjis; do
+      echo "| $data | $(bench_mbps "avx2/${data}_none") | $(bench_mbps "avx2/${data}_N") | $(bench_mbps "avx2/${data}_J") |"
+    done
+  fi
+  echo
+  echo "### Option combinations, to /dev/null"
   echo
   echo "| options | random MB/s | Shift-JIS MB/s |"
   echo "|---|---:|---:|"
   awk -F'\t' 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, $3 }' "$options_tsv"
   echo
-  echo "## Standard input, to /dev/null"
+  echo "### Standard input, to /dev/null"
   echo
   echo "| data | file named, MB/s | \`< file\`, MB/s | \`cat file \\|\`, MB/s | \`cat file \\| cat\`, MB/s |"
   echo "|---|---:|---:|---:|---:|"
   awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5 }' "$stdin_tsv"
   echo
-  echo "## Start and size"
+  echo "### Start and size"
   echo
   echo "A one-line dump (16 bytes), the median of 40 rounds of 25 runs in alternating order:"
   echo "hexorium ${startup_hexorium} ms, xxd ${startup_xxd} ms.  "
   echo "Peak resident size, the largest over a plain dump, \`/N /H /G\`, \`/J /N /H\` and standard"
   echo "input of ${size_mib} MiB: ${peak_rss_kib} KiB (xxd: ${peak_rss_xxd} KiB)."
-} >"$root/docs/PERFORMANCE.md"
+  echo "<!-- end of machine: $cpu -->"
+} >"$section"
+
+# docs/PERFORMANCE.md holds one section per processor model: this run's
+# replaces the one of its own model, or follows the others.
+doc=$root/docs/PERFORMANCE.md
+merged=$results/PERFORMANCE.md
+if [ ! -f "$doc" ] || ! grep -q '^<!-- machine: ' "$doc"; then
+  {
+    echo "# Performance"
+    echo
+    echo "One section per processor model, each written by \`bash bench/compare.sh\` on a machine of"
+    echo "that model; a run replaces the section of its own model and leaves the others."
+    echo
+  } >"$doc"
+fi
+awk -v begin="<!-- machine: $cpu -->" -v end="<!-- end of machine: $cpu -->" -v section="$section" '
+  function put() { while ((getline line < section) > 0) print line; close(section); done = 1 }
+  $0 == begin { skipping = 1; put(); next }
+  skipping { if ($0 == end) skipping = 0; next }
+  { print }
+  END { if (!done) { print ""; put() } }' "$doc" >"$merged"
+cp "$merged" "$doc"
+# The chart of the README: the latest run's.
+cp "$root/docs/$chart_file" "$root/docs/performance.png"
 
 column -t -s $'\t' "$table"
 echo

@@ -1,6 +1,7 @@
 // Throughput of the bulk renderer in bytes of input per second, for three
 // kinds of input under no option, /N, /H and /J, for every build of it that
-// this processor runs (the plain reference among them). Each iteration
+// this processor runs (the plain reference among them), and, in the context
+// printed first, the build that the program itself takes. Each iteration
 // renders one full chunk, as large as the dump drivers make it for the
 // settings; the fake platform drops the write, so the figures are the
 // rendering alone.
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  // The build that render_lines() takes here, as the program chooses it.
+  benchmark::AddCustomContext("hexorium renderer build", render_build_name(chosen_render_build()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
