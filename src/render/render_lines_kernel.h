@@ -243,13 +243,14 @@ template <Mode mode>
   }
 }
 
-// Columns 0 to 79 of the register's lines but the address, 16 at a time.
+// Columns 0 to 79 of the register's lines, 16 at a time; `head` holds the
+// fixed characters of columns 0 to 15 and, where known, the address.
 struct LineParts {
   vec part[5];
 };
 
 template <class S = Simd>
-[[gnu::always_inline]] inline LineParts line_parts(vec x, vec column, vec end) {
+[[gnu::always_inline]] inline LineParts line_parts(vec x, vec column, vec end, vec head) {
   const vec digits = S::constant(lane_constants.digits);
   const vec low_nibbles = repeated(0x0F);
   const vec high = S::shuffle(digits, S::and_(S::shift_right_bits4(x), low_nibbles));
@@ -261,7 +262,7 @@ template <class S = Simd>
   LineParts parts;
   for (int j = 0; j < 4; ++j) {
     parts.part[j] = S::or_(S::shuffle(sources[j], S::constant(lane_constants.head_shuffle[j])),
-                           S::constant(lane_constants.head_template[j]));
+                           j == 0 ? head : S::constant(lane_constants.head_template[j]));
   }
   parts.part[3] = S::or_(parts.part[3], S::template shift_lanes_up<12>(column));
   parts.part[4] = S::template join_lanes<4>(end, column);
@@ -280,15 +281,19 @@ void put_line_by_pairs(char* out, const unsigned char* line, vec column, vec end
   S::store_line_word(out + 76, end, l);
 }
 
-// Renders the block's first `in_block` lines (all four when `whole`);
-// `page_may_start` when one of them may begin a page.
-template <Mode mode, bool whole, bool page_may_start>
-[[gnu::always_inline]] inline char* render_block(char* out, const unsigned char* data,
-                                                 unsigned in_block, ChunkState& state) {
-  const Block block = load_block(data);
-  const BlockPairs pairs = find_pairs<mode>(block, state.carry);
-  const BlockMasks masks = block_masks<mode>(pairs, state.carry);
+// Stores the lines of a block. A block inside a page (`page_may_start`
+// false) gets its address digits in the vector: the page's six from
+// `page`, the line's own two from line_heads. `spaced` when a pair of the
+// block takes the extra space of /N.
+template <Mode mode, bool whole, bool page_may_start, bool spaced>
+[[gnu::always_inline]] inline char* put_block_lines(char* out, const unsigned char* data,
+                                                    unsigned in_block, const Block& block,
+                                                    const BlockPairs& pairs,
+                                                    const BlockMasks& masks, ChunkState& state) {
+  constexpr bool address_in_vector = Simd::byte_shuffle && !page_may_start;
   const unsigned first_line = (state.address >> 4) & 15;
+  vec page{};
+  if constexpr (address_in_vector) page = Simd::low_words(state.page);
   auto carried = static_cast<unsigned>(state.carry);
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
@@ -297,25 +302,33 @@ template <Mode mode, bool whole, bool page_may_start>
     const vec column = columns_of<mode>(block, masks, r);
     const vec end = line_ends_of<mode>(block, Simd::load(data + 16 * reg_lines * r + 16), masks, r);
     LineParts parts{};
-    if constexpr (Simd::byte_shuffle) parts = line_parts(x, column, end);
+    if constexpr (Simd::byte_shuffle) {
+      vec head = Simd::constant(lane_constants.head_template[0]);
+      if constexpr (address_in_vector) {
+        head = Simd::or_(page, Simd::load(line_heads.of_line[first_line + reg_lines * r]));
+      }
+      parts = line_parts(x, column, end, head);
+    }
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
       const unsigned i = reg_lines * r + l;
       if (!whole && i >= in_block) break;
-      if (page_may_start) out = start_line(out, state);
+      if constexpr (page_may_start) out = start_line(out, state);
       if constexpr (Simd::byte_shuffle) {
         for (int j = 0; j < 5; ++j) Simd::store_line(out + 16 * j, parts.part[j], l);
       } else {
         put_line_by_pairs(out, data + 16 * i, column, end, l);
       }
-      const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
-      put_address_digits(out, state.page, line_in_page);
+      if constexpr (!address_in_vector) {
+        const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
+        put_address_digits(out, state.page, line_in_page);
+      }
       // Column 58 holds a space in any case.
       out[58 + 2 * carried] = ' ';
       const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
-      const auto spaced = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
-      if (mode.pc98 && spaced != 0) {
-        out = insert_extra_spaces(out, spaced, crossed);
+      const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
+      if (spaced && spaced_here != 0) {
+        out = insert_extra_spaces(out, spaced_here, crossed);
       } else {
         out += 79 + crossed;
       }
@@ -326,6 +339,24 @@ template <Mode mode, bool whole, bool page_may_start>
   state.carry = carry_after(pairs.starts, whole ? block_lines : in_block);
   if constexpr (!page_may_start) state.address += 16 * block_lines;
   return out;
+}
+
+// Renders the block's first `in_block` lines (all four when `whole`);
+// `page_may_start` when one of them may begin a page.
+template <Mode mode, bool whole, bool page_may_start>
+[[gnu::always_inline]] inline char* render_block(char* out, const unsigned char* data,
+                                                 unsigned in_block, ChunkState& state) {
+  const Block block = load_block(data);
+  const BlockPairs pairs = find_pairs<mode>(block, state.carry);
+  const BlockMasks masks = block_masks<mode>(pairs, state.carry);
+  if constexpr (mode.pc98) {
+    if (pairs.spaced != 0) {
+      return put_block_lines<mode, whole, page_may_start, true>(out, data, in_block, block, pairs,
+                                                                masks, state);
+    }
+  }
+  return put_block_lines<mode, whole, page_may_start, false>(out, data, in_block, block, pairs,
+                                                             masks, state);
 }
 
 template <unsigned m>

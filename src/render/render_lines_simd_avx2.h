@@ -60,6 +60,11 @@ struct Avx2 {
   static vec clear(mask m, vec v) { return _mm256_andnot_si256(m, v); }
   static vec less_one(mask m, vec v) { return _mm256_add_epi8(v, m); }
 
+  static vec low_words(std::uint64_t word) {
+    const auto w = static_cast<long long>(word);
+    return _mm256_setr_epi64x(w, 0, w, 0);
+  }
+
   using spread_bits = __m256i;
   static spread_bits spread(std::uint64_t word) {
     return _mm256_set1_epi64x(static_cast<long long>(word));

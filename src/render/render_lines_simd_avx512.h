@@ -70,6 +70,10 @@ struct Avx512 {
   static vec clear(mask m, vec v) { return _mm512_maskz_mov_epi8(~m, v); }
   static vec less_one(mask m, vec v) { return _mm512_mask_sub_epi8(v, m, v, _mm512_set1_epi8(1)); }
 
+  static vec low_words(std::uint64_t word) {
+    return _mm512_maskz_set1_epi64(0x55, static_cast<long long>(word));
+  }
+
   using spread_bits = __mmask64;
   static spread_bits spread(std::uint64_t word) { return word; }
   static mask expand(spread_bits word, unsigned) { return word; }

@@ -61,6 +61,11 @@ struct Sse2 {
   // `v` less 1 where the mask is set (a set lane is -1).
   static vec less_one(mask m, vec v) { return _mm_add_epi8(v, m); }
 
+  // The word in lanes 0 to 7 of every line, 00h in lanes 8 to 15.
+  static vec low_words(std::uint64_t word) {
+    return _mm_cvtsi64_si128(static_cast<long long>(word));
+  }
+
   using spread_bits = std::uint64_t;
   static spread_bits spread(std::uint64_t word) { return word; }
   static mask expand(spread_bits word, unsigned reg) {

@@ -173,6 +173,25 @@ constexpr bool nibble_tables_follow_the_rules() {
 }
 static_assert(nibble_tables_follow_the_rules());
 
+// Columns 0 to 15 of line n of a page (n up to 18, so that a register of
+// up to four lines from any line of the page reads within the table): the
+// fixed characters, and the last two address digits, that count the lines
+// in the page, and 0. The page's six digits and the hex digits are added.
+struct LineHeads {
+  char of_line[19][16];
+  constexpr LineHeads() : of_line() {
+    for (int n = 0; n < 19; ++n) {
+      for (int c = 0; c < 16; ++c) {
+        const HeadColumn column = head_column(c);
+        if (column.source == HeadSource::fixed) of_line[n][c] = column.fixed;
+      }
+      of_line[n][6] = hex_digits[n % 16];
+      of_line[n][7] = '0';
+    }
+  }
+};
+inline constexpr LineHeads line_heads;
+
 // Bit i of the index as byte i all ones: eight bits of a mask as eight
 // bytes, for the builds without a byte shuffle.
 struct LaneMasks {
