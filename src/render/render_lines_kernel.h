@@ -349,14 +349,8 @@ template <Mode mode, bool whole, bool page_may_start>
   const Block block = load_block(data);
   const BlockPairs pairs = find_pairs<mode>(block, state.carry);
   const BlockMasks masks = block_masks<mode>(pairs, state.carry);
-  if constexpr (mode.pc98) {
-    if (pairs.spaced != 0) {
-      return put_block_lines<mode, whole, page_may_start, true>(out, data, in_block, block, pairs,
-                                                                masks, state);
-    }
-  }
-  return put_block_lines<mode, whole, page_may_start, false>(out, data, in_block, block, pairs,
-                                                             masks, state);
+  return put_block_lines<mode, whole, page_may_start, mode.pc98>(out, data, in_block, block, pairs,
+                                                                 masks, state);
 }
 
 template <unsigned m>
