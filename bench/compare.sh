@@ -213,9 +213,9 @@ measure_peers sjis "$text"
 builds_csv=$results/builds.csv
 build_names=(avx512 avx2 ssse3 sse2 portable reference)
 build_args=()
-for isa in "${build_names[@]}"; do
-  build_args+=(-n "$isa random" "HEXORIUM_ISA=$isa $binary $random >/dev/null 2>&1")
-  build_args+=(-n "$isa sjis" "HEXORIUM_ISA=$isa $binary $text >/dev/null 2>&1")
+for build in "${build_names[@]}"; do
+  build_args+=(-n "$build random" "HEXORIUM_ISA=$build $binary $random >/dev/null 2>&1")
+  build_args+=(-n "$build sjis" "HEXORIUM_ISA=$build $binary $text >/dev/null 2>&1")
 done
 hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$builds_csv" \
   "${build_args[@]}" >&2
@@ -224,25 +224,25 @@ hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$builds_csv"
 callgrind_bytes=$((4 * 1024 * 1024))
 head -c "$callgrind_bytes" "$random" | write_file "$work/random-4m.bin"
 head -c "$callgrind_bytes" "$text" | write_file "$work/sjis-4m.txt"
-instructions_per_byte() {  # isa file [option...]
-  local isa=$1 file=$2
+instructions_per_byte() {  # build file [option...]
+  local build=$1 file=$2
   shift 2
-  HEXORIUM_ISA=$isa valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$@" "$file" \
+  HEXORIUM_ISA=$build valgrind --tool=callgrind --callgrind-out-file=/dev/null "$binary" "$@" "$file" \
     2>&1 >/dev/null | awk -v bytes="$callgrind_bytes" '/Collected/ { printf "%.2f", $NF / bytes }'
 }
 builds_tsv=$results/builds.tsv
 printf 'build\trandom MB/s\tsjis MB/s\trandom user/system ms\trandom instructions/byte\tsjis instructions/byte\n' \
   >"$builds_tsv"
-for isa in "${build_names[@]}"; do
-  if [ "$isa" = avx512 ]; then
+for build in "${build_names[@]}"; do
+  if [ "$build" = avx512 ]; then
     ipb_random="-"
     ipb_sjis="-"
   else
-    ipb_random=$(instructions_per_byte "$isa" "$work/random-4m.bin")
-    ipb_sjis=$(instructions_per_byte "$isa" "$work/sjis-4m.txt")
+    ipb_random=$(instructions_per_byte "$build" "$work/random-4m.bin")
+    ipb_sjis=$(instructions_per_byte "$build" "$work/sjis-4m.txt")
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$isa" "$(mbps "$builds_csv" "$isa random")" \
-    "$(mbps "$builds_csv" "$isa sjis")" "$(user_system "$builds_csv" "$isa random")" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$build" "$(mbps "$builds_csv" "$build random")" \
+    "$(mbps "$builds_csv" "$build sjis")" "$(user_system "$builds_csv" "$build random")" \
     "$ipb_random" "$ipb_sjis" >>"$builds_tsv"
 done
 
@@ -284,7 +284,7 @@ done
 # so they share the processors.
 combination_ipb=$results/combinations-ipb.tsv
 : >"$combination_ipb"
-for isa in avx2 ssse3 sse2; do
+for build in avx2 ssse3 sse2; do
   for data in random sjis; do
     file=$work/random-4m.bin
     [ "$data" = sjis ] && file=$work/sjis-4m.txt
@@ -293,7 +293,7 @@ for isa in avx2 ssse3 sse2; do
         set --
         # shellcheck disable=SC2086
         [ "$o" = none ] || set -- $o
-        printf '%s\t%s\t%s\t%s\n' "$isa" "$o" "$data" "$(instructions_per_byte "$isa" "$file" "$@")" \
+        printf '%s\t%s\t%s\t%s\n' "$build" "$o" "$data" "$(instructions_per_byte "$build" "$file" "$@")" \
           >>"$combination_ipb"
       ) &
       while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
@@ -315,12 +315,15 @@ ipb_of() {  # build options data
 # ---- The renderer alone: render_bench ---------------------------------------------------
 
 # The AVX2 build under /N and /J against no option, where Google Benchmark
-# is installed and the processor runs AVX2: median bytes per second.
+# is installed and the processor runs AVX2: median bytes per second of
+# repetitions in random order, so that a change in the machine's load
+# falls on all of them alike.
 bench_tsv=$results/render-bench.tsv
 : >"$bench_tsv"
 if [ -n "$render_bench" ]; then
-  "$render_bench" --benchmark_filter='^avx2/(random|sjis)_(none|N|J)$' --benchmark_min_time=0.2 \
-    --benchmark_repetitions=7 --benchmark_report_aggregates_only=true --benchmark_format=csv \
+  "$render_bench" --benchmark_filter='^avx2/(random|sjis)_(none|N|J)$' --benchmark_min_time=0.1 \
+    --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv \
     2>/dev/null | awk -F, '$1 ~ /_median"$/ { gsub(/"/, "", $1); sub(/_median$/, "", $1);
       printf "%s\t%.0f\n", $1, $6 / 1e6 }' >"$bench_tsv" || true
 fi
@@ -382,7 +385,7 @@ peak_rss_xxd=$(peak_kib xxd $random)
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')
 # The program's own choice, not a guess from the processor's flags.
-isa=$(env -u HEXORIUM_ISA "$root/build/bench/bench/renderer_build")
+build=$(env -u HEXORIUM_ISA "$root/build/bench/bench/renderer_build")
 
 # ---- The targets --------------------------------------------------------------------
 
@@ -484,7 +487,7 @@ section=$results/machine.md
   echo "Measured by \`bash bench/compare.sh\` on $(date -u +%Y-%m-%d): ${cpu}, $(nproc) cores, load average"
   echo "$(cut -d' ' -f1-3 /proc/loadavg) at the start of the report (a shared virtual machine: timings vary"
   echo "by tens of percent from run to run; the instruction counts below do not). Renderer build"
-  echo "that the program takes on this machine: ${isa}."
+  echo "that the program takes on this machine: ${build}."
   echo "${size_mib} MiB of input, whole process, median of hyperfine runs (${runs} for the"
   echo "comparison with the peers, ${own_runs} for hexorium alone; hexorium through \`| cat\` and the"
   echo "pipe limit in four rounds of ${runs} in alternating order). MB/s are megabytes"
@@ -543,7 +546,7 @@ section=$results/machine.md
     echo
     echo "### The renderer alone (render_bench, avx2 build)"
     echo
-    echo "Median of 7 repetitions, MB/s of input, the write left out."
+    echo "Median of 15 repetitions in random order, MB/s of input, the write left out."
     echo
     echo "| data | no option | /N | /J |"
     echo "|---|---:|---:|---:|"

@@ -151,7 +151,7 @@ inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_
 
 // Renders `lines` lines from `data` to `out` and returns the end of the
 // text. It may read the 64 bytes of every block that holds one of the lines
-// and the 17 bytes behind them, and may write up to 120 bytes from the start
+// and the 16 bytes behind them, and may write up to 120 bytes from the start
 // of each line, whatever the line's length.
 using BlockRun = char* (*)(char* out, const unsigned char* data, unsigned lines, ChunkState& state);
 

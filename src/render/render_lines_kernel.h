@@ -283,8 +283,9 @@ void put_line_by_pairs(char* out, const unsigned char* line, vec column, vec end
 
 // Stores the lines of a block. A block inside a page (`page_may_start`
 // false) gets its address digits in the vector: the page's six from
-// `page`, the line's own two from line_heads. `spaced` when a pair of the
-// block takes the extra space of /N.
+// `page`, the line's own two from line_heads. `spaced` under /N, where a
+// line is tested for pairs that take the extra space: a test per line
+// mispredicts less often on random bytes than one per block.
 template <Mode mode, bool whole, bool page_may_start, bool spaced>
 [[gnu::always_inline]] inline char* put_block_lines(char* out, const unsigned char* data,
                                                     unsigned in_block, const Block& block,

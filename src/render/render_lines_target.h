@@ -5,11 +5,12 @@
 
 #define HEXORIUM_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)
-#define HEXORIUM_TARGET_BEGIN(isa) \
-  HEXORIUM_PRAGMA(clang attribute push(__attribute__((target(isa))), apply_to = function))
+#define HEXORIUM_TARGET_BEGIN(instruction_set) \
+  HEXORIUM_PRAGMA(                             \
+      clang attribute push(__attribute__((target(instruction_set))), apply_to = function))
 #define HEXORIUM_TARGET_END HEXORIUM_PRAGMA(clang attribute pop)
 #else
-#define HEXORIUM_TARGET_BEGIN(isa) \
-  HEXORIUM_PRAGMA(GCC push_options) HEXORIUM_PRAGMA(GCC target(isa))
+#define HEXORIUM_TARGET_BEGIN(instruction_set) \
+  HEXORIUM_PRAGMA(GCC push_options) HEXORIUM_PRAGMA(GCC target(instruction_set))
 #define HEXORIUM_TARGET_END HEXORIUM_PRAGMA(GCC pop_options)
 #endif
