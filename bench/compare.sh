@@ -12,7 +12,8 @@
 # the start of a one-line dump against xxd's, the peak resident size, and
 # the instructions per input byte of each build under callgrind, the one
 # figure that does not move with the load of a shared machine (callgrind
-# knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there).
+# knows no AVX-512: HEXORIUM_ISA=avx512 runs the AVX2 build there); and
+# --encoding=utf-8 and euc-jp on random bytes and on the Japanese text.
 #
 # Prints the table and writes this processor model's section of
 # docs/PERFORMANCE.md (the other models' stay), its chart
@@ -39,20 +40,9 @@ done
 
 # ---- Tools ----------------------------------------------------------------------
 
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v hexyl >/dev/null || need+=(hexyl)
-command -v gnuplot >/dev/null || need+=(gnuplot-nox)
-command -v xxd >/dev/null || need+=(xxd)
-command -v hexdump >/dev/null || need+=(bsdextrautils)
-command -v valgrind >/dev/null || need+=(valgrind)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+# The build of the program, the peers (hexdump is in bsdextrautils), the
+# chart, callgrind and /usr/bin/time for the peak resident size.
+sh scripts/install-packages cmake ninja-build g++ hyperfine hexyl gnuplot-nox xxd bsdextrautils valgrind time
 
 # The program (unless --binary names one), the tool that prints the
 # renderer's build the program takes, and render_bench where Google
@@ -113,6 +103,26 @@ if [ ! -f "$text" ] || [ "$(stat -c %s "$text")" -ne "$bytes" ]; then
     for _ in $(seq $((bytes / block_bytes))); do cat "$work/block.txt"; done
     head -c $((bytes % block_bytes)) "$work/block.txt"
   } | write_file "$text"
+fi
+
+# The same Japanese text in UTF-8 and in EUC-JP (which lacks the full-width
+# hyphen-minus of the Shift-JIS text, dropped), for --encoding.
+utf8_text=$work/utf8-${size_mib}m.txt
+euc_text=$work/eucjp-${size_mib}m.txt
+repeat_to_size() {  # block output: the block over and over, $bytes in all
+  local block_bytes
+  block_bytes=$(stat -c %s "$1")
+  {
+    for _ in $(seq $((bytes / block_bytes))); do cat "$1"; done
+    head -c $((bytes % block_bytes)) "$1"
+  } | write_file "$2"
+}
+if [ ! -f "$utf8_text" ] || [ "$(stat -c %s "$utf8_text")" -ne "$bytes" ] ||
+  [ ! -f "$euc_text" ] || [ "$(stat -c %s "$euc_text")" -ne "$bytes" ]; then
+  head -c 1000000 "$text" | iconv -c -f CP932 -t UTF-8 >"$work/block-utf8.txt"
+  iconv -c -f UTF-8 -t EUC-JP "$work/block-utf8.txt" >"$work/block-eucjp.txt"
+  repeat_to_size "$work/block-utf8.txt" "$utf8_text"
+  repeat_to_size "$work/block-eucjp.txt" "$euc_text"
 fi
 
 # Files as large as hexorium's output, for the pipe's own limit.
@@ -329,6 +339,29 @@ if [ -n "$render_bench" ]; then
 fi
 bench_mbps() { awk -F'\t' -v n="$1" '$1 == n { print $2 }' "$bench_tsv"; }
 
+# ---- EUC-JP and UTF-8, to /dev/null ---------------------------------------------
+
+encodings_csv=$results/encodings.csv
+encoding_args=()
+for e in utf-8 euc-jp; do
+  japanese=$utf8_text
+  [ "$e" = euc-jp ] && japanese=$euc_text
+  for o in "" /G /A /H; do
+    encoding_args+=(-n "$e$o random" "$binary --encoding=$e $o $random >/dev/null 2>&1")
+    encoding_args+=(-n "$e$o text" "$binary --encoding=$e $o $japanese >/dev/null 2>&1")
+  done
+done
+hyperfine --style basic --warmup 1 --runs "$own_runs" --export-csv "$encodings_csv" \
+  "${encoding_args[@]}" >&2
+encodings_tsv=$results/encodings.tsv
+printf 'encoding\toptions\trandom MB/s\tJapanese text MB/s\n' >"$encodings_tsv"
+for e in utf-8 euc-jp; do
+  for o in "" /G /A /H; do
+    printf '%s\t%s\t%s\t%s\n' "$e" "${o:--}" "$(mbps "$encodings_csv" "$e$o random")" \
+      "$(mbps "$encodings_csv" "$e$o text")" >>"$encodings_tsv"
+  done
+done
+
 # ---- Standard input ---------------------------------------------------------------
 
 stdin_csv=$results/stdin.csv
@@ -437,6 +470,11 @@ targets=$results/targets.md
     n=$(awk -F'\t' -v d=$data '$1 == d { print $2 }' "$stdin_tsv")
     l=$(awk -F'\t' -v d=$data '$1 == d { print $5 }' "$stdin_tsv")
     echo "| standard input from a pipe, $data: as fast as the named file ($n MB/s) within the pipe's limit ($l MB/s) | $p MB/s | $(met 'a >= 0.9 * b' "$p" "$(awk -v a="$n" -v b="$l" 'BEGIN { print (a < b ? a : b) }')") |"
+  done
+  for e in utf-8 euc-jp; do
+    r=$(awk -F'\t' -v e=$e '$1 == e && $2 == "-" { print $3 }' "$encodings_tsv")
+    t=$(awk -F'\t' -v e=$e '$1 == e && $2 == "-" { print $4 }' "$encodings_tsv")
+    echo "| --encoding=$e, random and Japanese text: at least 300 MB/s | $r MB/s; $t MB/s | $(met 'a >= 300 && b >= 300' "$r" "$t") |"
   done
 } >"$targets"
 
@@ -560,6 +598,15 @@ section=$results/machine.md
   echo "| options | random MB/s | Shift-JIS MB/s |"
   echo "|---|---:|---:|"
   awk -F'\t' 'NR > 1 { printf "| %s | %s | %s |\n", $1, $2, $3 }' "$options_tsv"
+  echo
+  echo "### EUC-JP and UTF-8, to /dev/null"
+  echo
+  echo "\`--encoding=utf-8\` and \`--encoding=euc-jp\` on the random bytes and on the Japanese"
+  echo "text of the Shift-JIS data converted to each encoding."
+  echo
+  echo "| encoding | options | random MB/s | Japanese text MB/s |"
+  echo "|---|---|---:|---:|"
+  awk -F'\t' 'NR > 1 { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }' "$encodings_tsv"
   echo
   echo "### Standard input, to /dev/null"
   echo

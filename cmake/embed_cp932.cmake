@@ -3,6 +3,10 @@
 # byte of every 2-byte character (which may be 5Ch, a backslash), so the
 # generated header is plain ASCII and no compiler re-encodes the texts.
 #   cmake -DINPUT=messages.txt -DOUTPUT=messages.h -P embed_cp932.cmake
+# Not every generator makes the directory of a custom command's output
+# (Ninja does, make does not), so the script makes its own.
+get_filename_component(output_directory "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${output_directory}")
 execute_process(COMMAND iconv -f UTF-8 -t CP932 "${INPUT}"
                 OUTPUT_FILE "${OUTPUT}.cp932" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

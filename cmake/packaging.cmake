@@ -5,6 +5,11 @@
 #   cpack --config BUILD/CPackConfig.cmake -G DEB
 include(GNUInstallDirs)
 
+# Directories made by the install get the usual mode whatever the umask of
+# the build (a umask of 002 would make them group-writable in the package).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 install(TARGETS hexorium RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/man/hexorium.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -40,19 +45,9 @@ Options select a range of each file, read byte pairs as JIS code, keep NEC
 PC-98 half-width characters aligned, hide the gaiji area or show ASCII only.
 Its messages are Japanese; on a UTF-8 terminal they are shown converted.")
 
-# Debian ships manual pages compressed with gzip -9n (no name, no time stamp,
-# so the package is the same on every build). CPack runs this script between
-# staging the files and making the archive, so `cmake --install` keeps plain
-# pages.
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/compress_man_pages.cmake CONTENT [[
-file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*.1")
-foreach(page IN LISTS pages)
-  execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "gzip could not compress ${page}")
-  endif()
-endforeach()
-]] @ONLY)
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/compress_man_pages.cmake)
+# The copyright file, the changelog and the compressed manual pages are made
+# in the staged tree, for the package only.
+set(CPACK_HEXORIUM_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian_package_tree.cmake)
 
 include(CPack)

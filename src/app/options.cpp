@@ -7,6 +7,7 @@
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
+#include "platform.h"
 #include "settings.h"
 
 namespace {
@@ -124,9 +125,60 @@ int apply_exclusive_flag(int& flag, int other_flag) {
   return 0;
 }
 
+// Equal in ASCII, letters of either case; a byte above 7Fh equals only itself.
+bool same_name(const char* text, const char* lower_case_name) {
+  for (; *text != '\0' && *lower_case_name != '\0'; ++text, ++lower_case_name) {
+    char c = *text;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != *lower_case_name) return false;
+  }
+  return *text == *lower_case_name;
+}
+
+constexpr char encoding_prefix[] = "--encoding=";
+
+bool is_encoding_option(const char* argument) {
+  return std::strncmp(argument, encoding_prefix, sizeof encoding_prefix - 1) == 0;
+}
+
+// The name is checked before /J is: an unknown name is reported as such
+// whatever else stands on the command line.
+int apply_encoding(const char* argument) {
+  const struct {
+    const char* name;
+    Encoding encoding;
+  } names[] = {{"shift_jis", Encoding::shift_jis},
+               {"sjis", Encoding::shift_jis},
+               {"cp932", Encoding::shift_jis},
+               {"euc-jp", Encoding::euc_jp},
+               {"eucjp", Encoding::euc_jp},
+               {"utf-8", Encoding::utf8},
+               {"utf8", Encoding::utf8}};
+  const char* value = argument + sizeof encoding_prefix - 1;
+  for (const auto& entry : names) {
+    if (!same_name(value, entry.name)) continue;
+    if (entry.encoding != Encoding::shift_jis && opt_jis == 1)
+      return report(msg_jis_with_encoding, exit_bad_option);
+    opt_encoding = entry.encoding;
+    return 0;
+  }
+  print_message_with(msg_bad_encoding, argument);
+  return exit_bad_option;
+}
+
+// /J reads JIS codes in place of the text's own encoding, so it goes with
+// Shift-JIS alone; /A is asked about first.
+int apply_jis() {
+  if (opt_ascii_only == 1) return report(msg_ascii_with_jis, exit_bad_option);
+  if (opt_encoding != Encoding::shift_jis) return report(msg_jis_with_encoding, exit_bad_option);
+  opt_jis = 1;
+  return 0;
+}
+
 // The value of an option is its text from the third character on; it is
 // reached only for a letter, so an argument of "/" alone is never read past.
 int apply_option(const char* argument) {
+  if (is_encoding_option(argument)) return apply_encoding(argument);
   switch (option_letter(argument)) {
     case 'D':
       return 0;
@@ -149,7 +201,7 @@ int apply_option(const char* argument) {
     case 'A':
       return apply_exclusive_flag(opt_ascii_only, opt_jis);
     case 'J':
-      return apply_exclusive_flag(opt_jis, opt_ascii_only);
+      return apply_jis();
     case '?':
       print_usage();
       return exit_usage;
@@ -173,8 +225,13 @@ int check_range() {
 
 }  // namespace
 
+// No option holds a "/" in its value, so where absolute paths begin with
+// "/" a second "/" marks the path: /tmp/x.bin and //x.bin name files, while
+// /S100,200 and /Hfoo stay the options they always were.
 bool is_option(const char* argument) {
-  return argument[0] == '/' || argument[0] == '-';
+  if (argument[0] == '-') return true;
+  if (argument[0] != '/') return false;
+  return !absolute_paths_begin_with_slash() || std::strchr(argument + 1, '/') == nullptr;
 }
 
 std::int32_t parse_address(const char* text) {

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 
-// An argument that begins with "/" or "-" is an option; every other one is a
-// file-name pattern.
+// An argument that begins with "-" is an option, and so is one that begins
+// with "/", unless absolute paths on this host begin with "/" and the
+// argument holds a second "/" after its first character: that one is an
+// absolute path. Every other argument is a file-name pattern. The /D scan,
+// the options and the hand-over of the file arguments all ask this.
 bool is_option(const char* argument);
 
 // Reads an address or a size from the beginning of `text`; reading stops at

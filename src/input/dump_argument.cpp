@@ -108,18 +108,26 @@ void dump_match(const char* pattern, std::size_t prefix_length, const SearchReco
   release_file_path(path);
 }
 
+// A search that runs out of memory ends the run as the dump buffers do:
+// the matches it did not report may exist, so "not found" would be false.
+void end_search(SearchRecord& record, int result) {
+  find_close(&record);
+  if (result == search_no_memory) fail_with(msg_no_memory, exit_no_memory);
+}
+
 }  // namespace
 
 void dump_argument(const char* pattern) {
   SearchRecord record;
-  if (find_first(pattern, &record) != 0) {
-    find_close(&record);
+  int result = find_first(pattern, &record);
+  if (result != search_match) {
+    end_search(record, result);
     print_message_with(msg_pattern_not_found, pattern);
     return;
   }
   const std::size_t prefix_length = directory_part_length(pattern);
   do {
     dump_match(pattern, prefix_length, record);
-  } while (find_next(&record) == 0);
-  find_close(&record);
+  } while ((result = find_next(&record)) == search_match);
+  end_search(record, result);
 }

@@ -5,13 +5,22 @@
 #include "message_out.h"
 #include "messages.h"
 #include "platform.h"
+#include "render_lines.h"
 #include "settings.h"
 
 namespace {
 
+// Multi-byte text other than Shift-JIS: a line shows up to three bytes of
+// the next line behind its own sixteen.
+bool encoded_text() {
+  return opt_encoding != Encoding::shift_jis;
+}
+
 // The longest dump line: 17 character columns, and under /N up to 8 extra
-// spaces behind PC-98 half-width characters.
+// spaces behind PC-98 half-width characters; in EUC-JP and UTF-8 (where /N
+// changes nothing) 19 character columns.
 unsigned longest_line() {
+  if (encoded_text()) return 82;
   return opt_pc98 ? 88 : 80;
 }
 
@@ -26,8 +35,9 @@ std::size_t worst_chunk_text(int lines) {
 
 }  // namespace
 
+// EUC-JP and UTF-8 reserve what /N does, which covers their longer lines.
 unsigned line_reserve() {
-  return (opt_guides ? 96u : 80u) + (opt_pc98 ? 8u : 0u);
+  return (opt_guides ? 96u : 80u) + (opt_pc98 || encoded_text() ? 8u : 0u);
 }
 
 int starting_chunk_lines() {
@@ -45,7 +55,7 @@ std::size_t output_buffer_size(int chunk_lines) {
 }
 
 std::size_t data_buffer_size(int chunk_lines) {
-  return static_cast<std::size_t>(chunk_lines) * 16 + 1;
+  return static_cast<std::size_t>(chunk_lines) * 16 + static_cast<std::size_t>(look_ahead_bytes());
 }
 
 DumpBuffers acquire_dump_buffers(int step) {

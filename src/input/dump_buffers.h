@@ -1,13 +1,14 @@
 // The two buffers through which both dump drivers read and render: an output
 // buffer for the text of one chunk and a data buffer for the chunk's lines
-// followed by one look-ahead byte.
+// followed by the look-ahead bytes, the first bytes of the next line (one,
+// or as many as the longest EUC-JP or UTF-8 character takes behind a line).
 #pragma once
 
 #include <cstddef>
 
 struct DumpBuffers {
   char* output;         // rendered text of one chunk, guide lines included
-  unsigned char* data;  // chunk_lines whole lines, then the look-ahead byte
+  unsigned char* data;  // chunk_lines whole lines, then look_ahead_bytes()
   int chunk_lines;      // lines per chunk, fixed once both buffers are held
 };
 
@@ -15,7 +16,7 @@ struct DumpBuffers {
 inline constexpr std::size_t line_buffer_size = 89;
 
 // Bytes of output buffer reserved per line: 80, 88 under /N, 96 under /H,
-// 104 under both.
+// 104 under both; in EUC-JP and UTF-8 as under /N.
 unsigned line_reserve();
 
 // Lines per chunk before any refusal: one chunk of text within one write of

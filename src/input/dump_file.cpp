@@ -1,11 +1,12 @@
 // One range of one file: the first line and the last line, which may be
 // partial, through the single-line renderer; every whole line between them
 // in chunks through the bulk renderer. The stream is positioned once and
-// read straight on; the byte that ends each read is the first byte of the
-// next line and moves to byte 0 of the data buffer, so a 2-byte character
-// can straddle the end of any line or chunk.
+// read straight on; the look-ahead bytes that end each read are the first
+// bytes of the next line and move to the start of the data buffer, so a
+// character can straddle the end of any line or chunk.
 #include "dump_file.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,9 @@ struct RangeDump {
   FileStream* stream;
   DumpBuffers buffers;
   std::int32_t line_address;  // byte 0 of the next line to be rendered
+  std::int32_t file_end;      // the last byte of the range
+  std::size_t look_ahead;     // bytes behind a line that its last character may take
+  std::size_t held;           // how many of those arrived behind the lines so far
   int carry;
   char line[line_buffer_size];
 };
@@ -53,6 +57,23 @@ void advance(RangeDump& dump, std::size_t lines) {
   dump.line_address = add32(dump.line_address, static_cast<std::int32_t>(lines * 16));
 }
 
+// A character is formed only from bytes of the range: the look-ahead bytes
+// at `slots` (the first of them at `address`) that lie past its end hold
+// 00h, as past the end of the input. A single look-ahead byte is always the
+// first byte of a line of the range, so only the longer look-ahead of
+// EUC-JP and UTF-8 can reach past it. The address has 64 bits, so that
+// the slots behind a range that ends at 7FFFFFFFh do not wrap to 0.
+void hold_range_end(const RangeDump& dump, unsigned char* slots, std::int64_t address) {
+  for (std::size_t j = 0; j < dump.look_ahead; ++j) {
+    if (address + static_cast<std::int64_t>(j) > dump.file_end) slots[j] = 0;
+  }
+}
+
+// The look-ahead bytes at `from` become the first bytes of the next lines.
+void move_look_ahead(const RangeDump& dump, std::size_t from) {
+  std::memmove(dump.buffers.data, dump.buffers.data + from, dump.look_ahead);
+}
+
 // The line that closes the dump: bytes `first` to `last` of the line at
 // `bytes`, with nothing after it, so a 2-byte character that begins at
 // `last` is shown cut. The first line of a range stands right below the
@@ -64,37 +85,49 @@ void write_closing_line(RangeDump& dump, const unsigned char* bytes, int first, 
   con_write(dump.line);
 }
 
-// A chunk read came back short: byte 0 (the earlier look-ahead byte) and
-// the `got` bytes behind it arrived. The lines that arrived are shown, the
-// last of them as far as it arrived; nothing that was not read is shown.
-void close_after_short_chunk(RangeDump& dump, std::size_t got) {
-  std::size_t whole = got / 16;  // lines whose look-ahead byte arrived too
+// A chunk read came back short: bytes 0 to `fill` of the data buffer (the
+// earlier look-ahead bytes that arrived and the bytes read behind them)
+// are all there is. The lines that arrived are shown, the last of them as
+// far as it arrived; nothing that was not read is shown, and the slots
+// behind `fill` hold 00h.
+void close_after_short_chunk(RangeDump& dump, std::size_t fill) {
+  std::size_t whole = fill / 16;  // lines with at least their first look-ahead byte
   if (whole > 0) {
     dump.carry = render_lines(dump.buffers.output, dump.line_address, dump.buffers.data, dump.carry,
                               static_cast<unsigned>(whole));
     advance(dump, whole);
   }
-  write_closing_line(dump, dump.buffers.data + whole * 16, 0, static_cast<int>(got % 16), true);
+  write_closing_line(dump, dump.buffers.data + whole * 16, 0, static_cast<int>(fill % 16), true);
 }
 
-// Renders `lines` whole lines: byte 0 already holds the look-ahead byte of
-// the read before, the read fills the bytes behind it. False when the read
-// came back short.
+// Renders `lines` whole lines: the buffer begins with the look-ahead bytes
+// of the read before, the read fills the bytes behind them. False when the
+// read came back short, or the input had already ended inside those bytes.
 bool dump_chunk(RangeDump& dump, std::size_t lines) {
+  unsigned char* data = dump.buffers.data;
   std::size_t wanted = lines * 16;
-  std::size_t got = read_bytes(dump, dump.buffers.data + 1, wanted);
-  if (got < wanted) {
-    close_after_short_chunk(dump, got);
+  std::size_t got =
+      dump.held < dump.look_ahead ? 0 : read_bytes(dump, data + dump.look_ahead, wanted);
+  // The read ends with the look-ahead bytes behind the chunk, of which all
+  // but the first may lie past the range and past the end of the file.
+  const std::int64_t read_from = std::int64_t{dump.line_address} + dump.look_ahead;
+  const auto needed = static_cast<std::size_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(wanted), std::int64_t{dump.file_end} + 1 - read_from));
+  if (got < needed) {
+    close_after_short_chunk(dump, dump.held + got - 1);
     return false;
   }
-  dump.carry = render_lines(dump.buffers.output, dump.line_address, dump.buffers.data, dump.carry,
+  hold_range_end(dump, data + wanted,
+                 std::int64_t{dump.line_address} + static_cast<std::int64_t>(wanted));
+  dump.carry = render_lines(dump.buffers.output, dump.line_address, data, dump.carry,
                             static_cast<unsigned>(lines));
   advance(dump, lines);
+  dump.held = dump.look_ahead;
   return true;
 }
 
-// The range lies in the line that the first read brought: 17 bytes from
-// the line's address, of which bytes `first` to `last` are needed.
+// The range lies in the line that the first read brought: the line and its
+// look-ahead bytes, of which bytes `first` to `last` are needed.
 bool dump_within_one_line(RangeDump& dump, std::size_t got, int first, int last) {
   std::size_t needed = static_cast<std::size_t>(last) + 1;
   if (got < needed) {
@@ -112,13 +145,15 @@ bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::
   const DumpBuffers& buffers = dump.buffers;
   unsigned char* data = buffers.data;
   int first = file_start & 15;
-  // The first line and its look-ahead byte, the first byte of the second
-  // line, all lie in the range.
+  // The first line and the first byte of the second line all lie in the
+  // range; the other look-ahead bytes may lie behind it or behind the input.
   if (got < 17) {
     if (got > static_cast<std::size_t>(first))
       write_closing_line(dump, data, first, static_cast<int>(got) - 1, false);
     return false;
   }
+  dump.held = std::min(got - 16, dump.look_ahead);
+  hold_range_end(dump, data + 16, std::int64_t{dump.line_address} + 16);
   dump.carry = render_line(dump.line, dump.line_address, data, 0, first, 15, 1);
   con_write(dump.line);
 
@@ -133,22 +168,22 @@ bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::
   const std::size_t look_ahead_slot = static_cast<std::size_t>(chunk_lines) * 16;
 
   advance(dump, 1);
-  data[look_ahead_slot] = data[16];
+  std::memmove(data + look_ahead_slot, data + 16, dump.look_ahead);
   for (std::uint32_t chunk = 0; chunk < full_chunks; ++chunk) {
-    data[0] = data[look_ahead_slot];
+    move_look_ahead(dump, look_ahead_slot);
     if (!dump_chunk(dump, chunk_lines)) return false;
   }
-  data[0] = data[look_ahead_slot];
+  move_look_ahead(dump, look_ahead_slot);
   if (rest > 0 && !dump_chunk(dump, rest)) return false;
 
-  // The last line: its byte 0 is the look-ahead byte of the chunk before;
-  // bytes 1 to (file_end mod 16) must arrive, the rest and the byte after
-  // the line are only look-ahead.
-  data[0] = data[rest * 16];
-  got = read_bytes(dump, data + 1, 16);
+  // The last line: it begins with the look-ahead bytes of the chunk before;
+  // its bytes to (file_end mod 16) must arrive, the rest are only read on.
+  move_look_ahead(dump, rest * 16);
+  std::size_t arrived = dump.held;
+  if (dump.held == dump.look_ahead) arrived += read_bytes(dump, data + dump.look_ahead, 16);
   int last = file_end & 15;
-  bool complete = got >= static_cast<std::size_t>(last);
-  write_closing_line(dump, data, 0, complete ? last : static_cast<int>(got), true);
+  bool complete = arrived > static_cast<std::size_t>(last);
+  write_closing_line(dump, data, 0, complete ? last : static_cast<int>(arrived) - 1, true);
   return complete;
 }
 
@@ -156,9 +191,10 @@ bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::
 // last line. False when the range could not be read in full.
 bool dump_range(RangeDump& dump, std::int32_t file_start, std::int32_t file_end) {
   dump.line_address = file_start & ~std::int32_t{15};
+  dump.file_end = file_end;
   dump.carry = 0;
   if (!seek_stream(dump.stream, static_cast<std::uint32_t>(dump.line_address))) return false;
-  std::size_t got = read_bytes(dump, dump.buffers.data, 17);
+  std::size_t got = read_bytes(dump, dump.buffers.data, 16 + dump.look_ahead);
   if (((file_start ^ file_end) & ~std::int32_t{15}) == 0)
     return dump_within_one_line(dump, got, file_start & 15, file_end & 15);
   return dump_lines(dump, got, file_start, file_end);
@@ -170,6 +206,7 @@ void dump_file(const char* file_path, std::int32_t file_start, std::int32_t file
                std::int32_t last_address) {
   // Refusals lower the chunk by five lines at a time.
   RangeDump dump{};
+  dump.look_ahead = static_cast<std::size_t>(look_ahead_bytes());
   dump.buffers = acquire_dump_buffers(5);
   dump.stream = open_binary(file_path);
   if (dump.stream == nullptr) {

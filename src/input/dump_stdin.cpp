@@ -1,13 +1,20 @@
 // Standard input cannot be positioned and tells its length only by ending,
 // so the driver reads chunk after chunk and learns which line is the last
-// only when a read comes back short.
+// only when a read comes back short. A read that fails is no end: what
+// arrived is shown and closed as usual, and then the run ends with exit
+// code 1, before any file argument.
 #include "dump_stdin.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dump_buffers.h"
 #include "dump_text.h"
+#include "exit_codes.h"
+#include "message_out.h"
+#include "messages.h"
 #include "platform.h"
 #include "render_line.h"
 #include "render_lines.h"
@@ -23,10 +30,13 @@ std::int32_t advance(std::int32_t address, std::size_t lines) {
 // more bytes: its whole lines through the bulk renderer, then the last line,
 // which is never followed by more and so shows a cut 2-byte character as ".".
 void dump_rest(const DumpBuffers& buffers, std::int32_t address, std::size_t fill, int carry) {
-  // No input byte follows the last one; a fixed 00h keeps the look-ahead of
-  // the last line from depending on what the buffer held before.
-  buffers.data[fill + 1] = 0;
+  // No input byte follows the last one; fixed 00h behind it keep the
+  // look-ahead of the last lines from depending on what the buffer held
+  // before, and continue no character.
   std::size_t whole = fill / 16;
+  const std::size_t zeros_end =
+      std::max(fill + 2, whole * 16 + static_cast<std::size_t>(look_ahead_bytes()));
+  std::memset(buffers.data + fill + 1, 0, zeros_end - (fill + 1));
   if (whole > 0) {
     carry =
         render_lines(buffers.output, address, buffers.data, carry, static_cast<unsigned>(whole));
@@ -47,23 +57,26 @@ void dump_stdin() {
   print_column_header();
 
   const std::size_t chunk_bytes = static_cast<std::size_t>(buffers.chunk_lines) * 16;
+  const auto look_ahead = static_cast<std::size_t>(look_ahead_bytes());
   std::int32_t address = 0;
   int carry = 0;
-  // The first read takes one byte more than a chunk: the look-ahead byte
-  // that lets a 2-byte character straddle the chunk's end.
-  std::size_t delivered = read_stdin(buffers.data, chunk_bytes + 1);
-  if (delivered > 0) {
-    std::size_t fill = delivered - 1;  // index of the last byte held
-    while (fill == chunk_bytes) {
+  // The first read takes the look-ahead bytes behind a chunk too, which let
+  // a character straddle the chunk's end.
+  StdinRead got = read_stdin(buffers.data, chunk_bytes + look_ahead);
+  if (got.count > 0) {
+    std::size_t fill = got.count - 1;  // index of the last byte held
+    while (fill == chunk_bytes + look_ahead - 1 && !got.failed) {
       carry = render_lines(buffers.output, address, buffers.data, carry,
                            static_cast<unsigned>(buffers.chunk_lines));
       address = advance(address, static_cast<std::size_t>(buffers.chunk_lines));
-      buffers.data[0] = buffers.data[chunk_bytes];
-      fill = read_stdin(buffers.data + 1, chunk_bytes);
+      std::memmove(buffers.data, buffers.data + chunk_bytes, look_ahead);
+      got = read_stdin(buffers.data + look_ahead, chunk_bytes);
+      fill = look_ahead - 1 + got.count;
     }
     dump_rest(buffers, address, fill, carry);
   }
   // Empty input has no line to show; the separator still closes the dump.
   print_separator();
   release_dump_buffers(buffers);
+  if (got.failed) fail_with(msg_stdin_read_failed, exit_cannot_open);
 }

@@ -5,21 +5,18 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <strings.h>
+
+#include <cstdlib>
 #include <cstring>
+
+#include "shift_jis_bytes.h"
 
 namespace {
 
 // The longest UTF-8 form of one item: a character of four bytes and the
 // space that widens it to two cells.
 constexpr std::size_t longest_item = 5;
-
-bool is_lead_byte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-bool is_trail_byte(unsigned char c) {
-  return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
 
 bool is_halfwidth_katakana(unsigned char c) {
   return c >= 0xA1 && c <= 0xDF;
@@ -91,15 +88,49 @@ std::size_t convert_single(iconv_t to_utf8, const char* item, char* out) {
   return 1;
 }
 
+// The locale name the environment gives, in the order setlocale() reads it;
+// "" when none is set (the C locale).
+const char* environment_locale_name() {
+  static const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  for (const char* variable : variables) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "";
+}
+
+// Whether the codeset part of a locale name (after its ".", up to an "@"
+// modifier) is UTF-8, in either of the spellings in use and in any case.
+bool names_utf8_codeset(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  const char* codeset = dot + 1;
+  std::size_t length = std::strcspn(codeset, "@");
+  return (length == 5 && strncasecmp(codeset, "UTF-8", 5) == 0) ||
+         (length == 4 && strncasecmp(codeset, "utf8", 4) == 0);
+}
+
+// The locale that tells the cell widths, when the terminal's is UTF-8;
+// nullptr when it is not. A locale named but not installed (a container
+// with LANG=ja_JP.UTF-8 and no locales generated) is judged by its name,
+// and the C library's own UTF-8 locale stands in for it.
+locale_t open_utf8_locale(const char* locale_name) {
+  locale_t locale = newlocale(LC_CTYPE_MASK, locale_name, static_cast<locale_t>(0));
+  if (locale != static_cast<locale_t>(0)) {
+    if (std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0) return locale;
+    freelocale(locale);
+    return static_cast<locale_t>(0);
+  }
+  const char* name = locale_name[0] != '\0' ? locale_name : environment_locale_name();
+  if (!names_utf8_codeset(name)) return static_cast<locale_t>(0);
+  return newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+}
+
 }  // namespace
 
 bool open_utf8_converter(Utf8Converter* converter, const char* locale_name) {
-  locale_t locale = newlocale(LC_CTYPE_MASK, locale_name, static_cast<locale_t>(0));
+  locale_t locale = open_utf8_locale(locale_name);
   if (locale == static_cast<locale_t>(0)) return false;
-  if (std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") != 0) {
-    freelocale(locale);
-    return false;
-  }
   iconv_t to_utf8 = iconv_open("UTF-8", "CP932");
   if (to_utf8 == reinterpret_cast<iconv_t>(-1)) {
     freelocale(locale);

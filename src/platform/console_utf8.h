@@ -22,9 +22,10 @@ struct Utf8Converter {
 };
 
 // Prepares a conversion for the locale named `locale_name` ("" for the one
-// the environment names, as setlocale would take it). Returns false, and
-// leaves nothing open, when that locale's character set is not UTF-8 or the
-// C library cannot convert CP932.
+// the environment names, as setlocale would take it). A locale that cannot
+// be loaded counts as UTF-8 when its name's codeset part says so (".UTF-8",
+// ".utf8", in any case). Returns false, and leaves nothing open, when that
+// locale's character set is not UTF-8 or the C library cannot convert CP932.
 bool open_utf8_converter(Utf8Converter* converter, const char* locale_name);
 
 void close_utf8_converter(Utf8Converter* converter);

@@ -1,9 +1,10 @@
 // The only way the rest of the program reaches the operating system.
 //
-// Each host has one implementation of this header (platform_linux.cpp for
-// Linux); tests link a fake in its place that can refuse allocations, cut
-// reads short and fail writes. The header carries no host types, so every
-// implementation can provide it as it stands.
+// Each host has one implementation of this header: on Linux the linux_*.cpp
+// files, one for each section below; on Windows platform_win32.cpp. Tests
+// link a fake in its place that can refuse allocations, cut reads short and
+// fail writes. The header carries no host types, so every implementation
+// can provide it as it stands.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,10 @@
 
 // ---- Console output -------------------------------------------------------
 //
-// The program's texts are CP932. On a terminal whose locale is UTF-8 they are
-// shown converted to UTF-8, one cell for every byte, so the dump columns stay
-// aligned; anywhere else (a file, a pipe, another locale) every byte goes out
-// exactly as the program wrote it.
+// The program's texts are CP932. On a terminal whose locale is UTF-8, and on
+// a Windows console, they are shown converted, one cell for every byte, so
+// the dump columns stay aligned; anywhere else (a file, a pipe, another
+// locale) every byte goes out exactly as the program wrote it.
 
 // Writes a block of dump text to standard output as raw bytes (no newline
 // translation, no stdio buffering). A partial write is continued and an
@@ -23,8 +24,10 @@
 bool write_stdout_raw(const char* data, std::size_t size);
 
 // One piece of a block of dump text. A piece with `is_path` set holds a path
-// as the file system spells it, in the locale's encoding, not the program's
-// CP932 text; it goes out unchanged wherever the text around it goes.
+// as the file system spells it, in the host's form of paths (the locale's
+// bytes on Linux, UTF-8 on Windows), not the program's CP932 text: a
+// terminal shows it as the file system spells it, and a file or a pipe gets
+// it as the host writes paths there.
 struct OutputPiece {
   const char* data;
   std::size_t size;
@@ -36,16 +39,23 @@ struct OutputPiece {
 // write). Returns false when the system refuses the write.
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
 
+// Whether the last refused write of dump text was refused because the
+// reader of the pipe had gone: an ordinary end of a pipe, which ends the run
+// without a word (on Linux SIGPIPE ends it before the write returns).
+bool output_reader_gone();
+
 // The two text streams that carry the usage text and every message.
 enum class TextStream { standard_output, standard_error };
 
-// Writes one of the program's own texts (CP932 bytes, NUL-terminated)
-// through the buffered text stream.
+// Writes one of the program's own texts (CP932 bytes, NUL-terminated) to the
+// text stream. Texts keep the order they were written in, with each other
+// and with the dump text, and each goes out whole, also to a slow or a
+// non-blocking pipe.
 void write_text(TextStream stream, const char* text);
 
 // Writes a path or an argument as the user or the file system spelled it,
-// through the same text stream. Kept apart from write_text because these
-// bytes are in the locale's encoding, not in the program's.
+// to the same text stream and in the same way. Kept apart from write_text
+// because these bytes are in the host's form of paths, not in the program's CP932.
 void write_path(TextStream stream, const char* path);
 
 // ---- Standard input --------------------------------------------------------
@@ -54,10 +64,17 @@ void write_path(TextStream stream, const char* path);
 // a terminal or another character device; -1 when the query fails.
 int stdin_redirected();
 
-// Reads up to `size` bytes of standard input into `buffer`. Returns fewer
-// only at the end of the input (or when a read fails): a pipe that delivers
-// its data in small pieces still fills the whole request.
-std::size_t read_stdin(void* buffer, std::size_t size);
+// What one request to standard input delivered.
+struct StdinRead {
+  std::size_t count;  // bytes that arrived
+  bool failed;        // the input broke off: a read failed, the input did not end
+};
+
+// Reads up to `size` bytes of standard input into `buffer`. Fewer arrive
+// only at the end of the input or when a read fails, which `failed` tells
+// apart: a pipe that delivers its data in small pieces, or one that has
+// nothing yet, still fills the whole request.
+StdinRead read_stdin(void* buffer, std::size_t size);
 
 // ---- File search -----------------------------------------------------------
 
@@ -70,12 +87,17 @@ struct SearchRecord {
   std::uint64_t size = 0;      // size of the current match in bytes
 };
 
-// Starts a search for the regular files that match `pattern`. Returns 0 and
-// fills `record` with the first match, or non-zero when nothing matches (or
-// the directory cannot be read, or the memory for its list is refused).
+// What a search step reports: a match, none (nothing or nothing more
+// matches, or the directory cannot be read), or no memory (a block the
+// search needs, or the system's own, was refused): the run cannot go on.
+enum SearchResult : int { search_match = 0, search_none = 1, search_no_memory = 2 };
+
+// Starts a search for the regular files that match `pattern`. Returns
+// search_match and fills `record` with the first match, or another
+// SearchResult.
 int find_first(const char* pattern, SearchRecord* record);
 
-// Moves `record` to the next match. Returns 0, or non-zero when there is none.
+// Moves `record` to the next match; returns a SearchResult as find_first.
 int find_next(SearchRecord* record);
 
 // Releases what the search holds; safe after any result of the two above.
@@ -84,6 +106,11 @@ void find_close(SearchRecord* record);
 // Length of the directory part of `pattern`: the characters up to and
 // including the last character that ends a directory on this host, or 0.
 std::size_t directory_part_length(const char* pattern);
+
+// Whether absolute paths on this host begin with "/", as on Linux: there an
+// argument that begins with "/" may name a file as well as an option. On
+// Windows, whose paths take "\" and "C:\", "/" always begins an option.
+bool absolute_paths_begin_with_slash();
 
 // ---- File streams ----------------------------------------------------------
 
@@ -111,10 +138,18 @@ void close_stream(FileStream* stream);
 void* allocate_block(std::size_t size);
 void release_block(void* block);
 
-// Flushes the text streams and ends the process with `code`.
+// Ends the process with `code`; every text has gone out by then.
 [[noreturn]] void exit_process(int code);
 
 // ---- Process start ---------------------------------------------------------
+
+#ifdef _WIN32
+// The arguments as Windows hands them over, in UTF-16, turned into the form
+// the program works with: UTF-8, with an unpaired surrogate of a name kept
+// in the same three-byte form, so that every name converts back exactly.
+// nullptr when the memory for them is refused.
+char** arguments_from_utf16(int count, wchar_t** args);
+#endif
 
 // Called first of all, before anything is read or written: gives every
 // standard stream that the program was started without a harmless stand-in,

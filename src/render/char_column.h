@@ -12,18 +12,11 @@
 #include <cstdint>
 
 #include "settings.h"
+#include "shift_jis_bytes.h"
 
 // ---- Byte classes ------------------------------------------------------------
-
-// Can begin a Shift-JIS 2-byte character.
-constexpr bool is_lead_byte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
-// Can end one; every lead byte is a trail byte too.
-constexpr bool is_trail_byte(unsigned char c) {
-  return c >= 0x40 && c <= 0xFC && c != 0x7F;
-}
+//
+// is_lead_byte and is_trail_byte come from shift_jis_bytes.h.
 
 // The lead bytes of the gaiji (user-defined character) area.
 constexpr bool is_gaiji_lead_byte(unsigned char c) {

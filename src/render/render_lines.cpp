@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render_lines_reference.h"
 #include "render_lines_builds.h"
+#include "render_lines_encoded.h"
+#include "render_lines_reference.h"
 
 // The compiler's own headers for the CPUID and XGETBV instructions.
 #if HEXORIUM_SSE_BUILDS
@@ -139,8 +140,7 @@ RenderBuild widest_render_build(const char* cap) {
     if (std::strcmp(cap, builds[v].name) == 0) widest = v;
   }
   for (int v = widest; v > 0; --v) {
-    if (render_build_supported(static_cast<RenderBuild>(v)))
-      return static_cast<RenderBuild>(v);
+    if (render_build_supported(static_cast<RenderBuild>(v))) return static_cast<RenderBuild>(v);
   }
   return RenderBuild::reference;
 }
@@ -151,5 +151,8 @@ RenderBuild chosen_render_build() {
 
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
+  // The vector builds know Shift-JIS only.
+  if (opt_encoding != Encoding::shift_jis)
+    return render_lines_encoded(output, address, data, carry, count);
   return chosen_function()(output, address, data, carry, count);
 }

@@ -2,9 +2,18 @@
 
 #include <cstdint>
 
+#include "settings.h"
+
 // Renders `count` (>= 1) whole lines from `data` (16 bytes each, followed by
-// the look-ahead byte) into `output`, with the column header block before
-// every line at a multiple of 100h under /H, and writes them to standard
-// output with one write. Returns the carry of the last line.
+// look_ahead_bytes() look-ahead bytes) into `output`, with the column header
+// block before every line at a multiple of 100h under /H, and writes them to
+// standard output with one write. Returns the carry of the last line: how
+// many bytes of the line after the chunk it has shown.
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count);
+
+// The bytes behind a chunk (or a line) that the renderers read: the first
+// bytes of the line after it, as many as its last character may take.
+inline int look_ahead_bytes() {
+  return look_ahead_bytes(opt_encoding);
+}

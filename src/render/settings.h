@@ -16,6 +16,26 @@ extern int opt_no_gaiji;    // /G: the gaiji area (lead bytes F0h to FCh) is hid
 extern int opt_ascii_only;  // /A: no 2-byte characters, only ASCII and half-width katakana
 extern int opt_jis;         // /J: byte pairs are read as JIS X 0208 codes
 
+// The text encoding that the character column reads (--encoding=NAME). The
+// dump text is CP932 in every one: a Shift-JIS character shows its own
+// bytes, an EUC-JP or UTF-8 character its CP932 form.
+enum class Encoding : unsigned char { shift_jis, euc_jp, utf8 };
+extern Encoding opt_encoding;
+
+// The bytes behind a line's sixteen that its last character may take: the
+// longest character less one byte.
+constexpr int look_ahead_bytes(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::euc_jp:
+      return 2;
+    case Encoding::utf8:
+      return 3;
+    case Encoding::shift_jis:
+      break;
+  }
+  return 1;
+}
+
 // Back to the state at program start; the tests run many command lines in
 // one process.
 void reset_settings();

@@ -14,8 +14,8 @@
 #include "expected_dump.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
-#include "program.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 
@@ -37,6 +37,10 @@ bool read_case(const std::uint8_t* input, std::size_t size, Case& c) {
   opt_jis = (settings >> 2) & 1;
   opt_ascii_only = opt_jis ? 0 : (settings >> 3) & 1;
   opt_no_gaiji = (settings >> 4) & 1;
+  static const Encoding encodings[] = {Encoding::shift_jis, Encoding::euc_jp, Encoding::utf8,
+                                       Encoding::shift_jis};
+  opt_encoding = encodings[(settings >> 5) & 3];
+  if (opt_encoding != Encoding::shift_jis) opt_jis = 0;
   c.chunk_cap = input[1];
   c.bytes.assign(reinterpret_cast<const char*>(input) + 10, size - 10);
   if (c.bytes.empty()) return false;
@@ -60,11 +64,22 @@ void check_lines(std::string_view text, const Case& c, std::int64_t shown_end) {
   std::size_t at = 0;
   std::int64_t next = c.start;
   bool first_line = true;
+  // In EUC-JP and UTF-8 every byte keeps one position: a line's positions
+  // past 16 are the spaces at the head of the next.
+  const bool encoded = opt_encoding != Encoding::shift_jis;
+  std::size_t carried = 0, positions = 0;
   while (at < text.size() && text.substr(at) != separator_line) {
     const bool guide = take_column_header(text, at);
     std::string_view line = next_line(text, at);
     FUZZ_CHECK(!line.empty(), text.substr(at, 200));
-    HexArea area = check_dump_line(line, opt_pc98 ? 25 : 17);
+    HexArea area = check_dump_line(line, encoded ? 19 : opt_pc98 ? 25 : 17);
+    if (encoded) {
+      const std::string_view column = line.substr(60, line.size() - 63);
+      FUZZ_CHECK(column.size() >= carried, line);
+      FUZZ_CHECK(column.substr(0, carried).find_first_not_of(' ') == std::string_view::npos, line);
+      positions += column.size() - carried;
+      carried = column.size() > 16 ? column.size() - 16 : 0;
+    }
     FUZZ_CHECK(guide == (opt_guides && !first_line && (area.address & 0xFF) == 0), line);
     first_line = false;
     for (int k = 0; k < 16; ++k) {
@@ -76,6 +91,13 @@ void check_lines(std::string_view text, const Case& c, std::int64_t shown_end) {
     }
   }
   FUZZ_CHECK(next == shown_end + 1, text.substr(0, 200));
+  if (encoded && shown_end >= c.start) {
+    // The blanks before the range, then one position per byte shown, and
+    // none past the range.
+    FUZZ_CHECK(positions == static_cast<std::size_t>((c.start & 15) + (shown_end + 1 - c.start)),
+               text.substr(0, 200));
+    FUZZ_CHECK(carried == 0, text.substr(0, 200));
+  }
   FUZZ_CHECK(text.substr(at) == separator_line, text.substr(at, 200));
 }
 

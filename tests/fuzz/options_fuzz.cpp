@@ -8,24 +8,25 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "entry.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
+#include "option_messages.h"
 #include "options.h"
-#include "program.h"
 #include "settings.h"
+#include "text.h"
 
 namespace {
 
 struct Texts {
-  std::string bad_size = sjis("ダンプサイズ指定値が負数又は０です。");
-  std::string negative_start = sjis("開始アドレスに、負数が指定されています。");
-  std::string negative_end = sjis("終了アドレスに、負数が指定されています。");
-  std::string exchanged = sjis("開始アドレス＞終了アドレス になっているので、入れ替えます。");
-  std::string ascii_with_jis = sjis("/A と /J が同時に指定されています。");
-  std::string bad_option_before = sjis("オプションの指定が違います。[");
-  std::string bad_option_after = sjis("]\n");
-  std::string no_filename = sjis("filename を指定して下さい。\n");
+  std::string bad_size = sjis(option_messages::bad_size);
+  std::string negative_start = sjis(option_messages::negative_start);
+  std::string negative_end = sjis(option_messages::negative_end);
+  std::string exchanged = sjis(option_messages::exchanged);
+  std::string ascii_with_jis = sjis(option_messages::ascii_with_jis);
+  std::string no_filename = sjis(option_messages::no_filename);
+  std::string jis_with_encoding = sjis(option_messages::jis_with_encoding);
 };
 
 const Texts& texts() {
@@ -33,8 +34,12 @@ const Texts& texts() {
   return all;
 }
 
+// The fake answers as Linux does: absolute paths begin with "/", so a "/"
+// argument that holds a second "/" after its first character is a file.
 bool is_option(const std::string& argument) {
-  return !argument.empty() && (argument[0] == '/' || argument[0] == '-');
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  return argument[0] == '/' && argument.find('/', 1) == std::string::npos;
 }
 
 // The letter as the parser folds it: ASCII letters only.
@@ -52,19 +57,44 @@ struct Stop {
   std::size_t index = 0;
 };
 
+// --encoding=NAME: the name folded to lower case, as the parser compares it
+// (ASCII letters only); whether it names an encoding, and a multi-byte one
+// other than Shift-JIS.
+struct EncodingName {
+  bool known = false;
+  bool multi_byte = false;
+};
+
+EncodingName encoding_named(const std::string& argument) {
+  std::string name = argument.substr(std::string_view("--encoding=").size());
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (name == "shift_jis" || name == "sjis" || name == "cp932") return {true, false};
+  if (name == "euc-jp" || name == "eucjp" || name == "utf-8" || name == "utf8") return {true, true};
+  return {};
+}
+
 Stop first_stop_by_letter(const std::vector<std::string>& args) {
-  bool ascii = false, jis = false;
+  bool ascii = false, jis = false, multi_byte = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_option(args[i])) continue;
+    if (args[i].rfind("--encoding=", 0) == 0) {
+      const EncodingName encoding = encoding_named(args[i]);
+      if (!encoding.known) return {5, option_messages::bad_encoding(args[i]), i};
+      if (encoding.multi_byte && jis) return {5, texts().jis_with_encoding, i};
+      multi_byte = encoding.multi_byte;
+      continue;
+    }
     const char letter = letter_of(args[i]);
     if (letter == '?') return {6, "", i};
     if (letter == 'A' || letter == 'J') {
       if ((letter == 'A' ? jis : ascii)) return {5, texts().ascii_with_jis, i};
+      if (letter == 'J' && multi_byte) return {5, texts().jis_with_encoding, i};
       (letter == 'A' ? ascii : jis) = true;
       continue;
     }
     if (std::string_view("DSELHNG").find(letter) == std::string_view::npos || letter == '\0')
-      return {5, texts().bad_option_before + args[i] + texts().bad_option_after, i};
+      return {5, option_messages::bad_option(args[i]), i};
   }
   return {};
 }
@@ -83,20 +113,10 @@ std::vector<std::string> split_arguments(const std::uint8_t* input, std::size_t 
   return args;
 }
 
-struct Vector {
-  std::vector<std::string> words;
-  std::vector<char*> pointers;
-  explicit Vector(const std::vector<std::string>& args) : words(args) {
-    for (auto& word : words) pointers.push_back(word.data());
-    pointers.push_back(nullptr);
-  }
-  int count() const { return static_cast<int>(words.size()); }
-};
-
 void check_parser(const std::vector<std::string>& args, std::string_view context) {
   reset_fake();
-  Vector vector(args);
-  const int code = read_options(vector.count(), vector.pointers.data());
+  Arguments vector(args);
+  const int code = read_options(vector.count(), vector.data());
   const std::string& err = fake().stderr_text;
   const Stop stop = first_stop_by_letter(args);
   switch (code) {
@@ -110,6 +130,7 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
       for (int flag : {opt_decimal, opt_pc98, opt_guides, opt_no_gaiji, opt_ascii_only, opt_jis})
         FUZZ_CHECK(flag == 0 || flag == 1, context);
       FUZZ_CHECK(!(opt_ascii_only && opt_jis), context);
+      FUZZ_CHECK(!(opt_jis && opt_encoding != Encoding::shift_jis), context);
       break;
     case 4:
       FUZZ_CHECK(fake().stdout_all.empty(), context);
@@ -135,10 +156,9 @@ void check_parser(const std::vector<std::string>& args, std::string_view context
   // with no file anywhere (a pattern that matches nothing still ends with
   // 0) and standard input not redirected.
   reset_fake();
-  Vector again(args);
+  Arguments again(args);
   int entry_code = -1;
-  const int exited =
-      run_guarded([&] { entry_code = hexorium_main(again.count(), again.pointers.data()); });
+  const int exited = run_guarded([&] { entry_code = hexorium_main(again.count(), again.data()); });
   FUZZ_CHECK(exited == -1, context);
   if (args.empty()) {
     FUZZ_CHECK(entry_code == 6 && fake().stdout_text_writes.size() == 13, context);

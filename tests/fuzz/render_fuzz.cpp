@@ -1,6 +1,8 @@
 // The character column and both renderers on arbitrary bytes, carry, range
-// and settings. Input: a settings byte, the range byte, a line count, four
-// address bytes, then the lines' bytes (00h where the input ends early).
+// and settings, in every encoding. Input: a settings byte, the range byte, a
+// byte for the line count and the encoding, four address bytes, then the
+// lines' bytes (00h where the input ends early).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,13 +26,26 @@ struct Case {
   int more_follows;
   unsigned count;  // lines for the bulk renderers
   std::uint32_t address;
-  std::vector<unsigned char> data;  // count * 16 + 1 bytes, 17 at least
+  std::vector<unsigned char> data;  // count * 16 + look-ahead bytes
 };
+
+// Shift-JIS (the default), or EUC-JP and UTF-8 with their longer look-ahead
+// and lines, where /N changes nothing and both renderers agree under /A /G.
+bool encoded() {
+  return opt_encoding != Encoding::shift_jis;
+}
+
+std::size_t look_ahead() {
+  return static_cast<std::size_t>(look_ahead_bytes(opt_encoding));
+}
 
 Case read_case(const std::uint8_t* input, std::size_t size) {
   auto byte = [&](std::size_t i) -> unsigned { return i < size ? input[i] : 0u; };
   const unsigned settings = byte(0);
-  opt_jis = settings & 1;
+  static const Encoding encodings[] = {Encoding::shift_jis, Encoding::euc_jp, Encoding::utf8};
+  opt_encoding = encodings[byte(2) / 40 % 3];
+  // Nor /J with another encoding.
+  opt_jis = encoded() ? 0 : settings & 1;
   opt_pc98 = (settings >> 1) & 1;
   opt_no_gaiji = (settings >> 2) & 1;
   // The entry never lets /A and /J stand together.
@@ -41,24 +56,28 @@ Case read_case(const std::uint8_t* input, std::size_t size) {
   c.last = static_cast<int>(byte(1) >> 4);
   if (c.first > c.last) std::swap(c.first, c.last);
   c.carry = (settings >> 5) & 1;
+  if (encoded()) c.carry = std::min<int>(c.carry + 2 * ((settings >> 7) & 1), look_ahead());
   c.more_follows = (settings >> 6) & 1;
   c.count = 1 + byte(2) % 40;
   c.address = (byte(3) | byte(4) << 8 | byte(5) << 16 | byte(6) << 24) & ~15u;
-  c.data.assign(c.count * 16 + 1, 0);
+  c.data.assign(c.count * 16 + look_ahead(), 0);
   for (std::size_t i = 0; i < c.data.size() && 7 + i < size; ++i) c.data[i] = input[7 + i];
   return c;
 }
 
 std::size_t column_limit() {
+  if (encoded()) return 16 + look_ahead();
   return opt_pc98 ? 25 : 17;
 }
 
 // One line or part of one. The renderer may read only bytes `first` to
-// `last` + 1, so it gets exactly those in a block of their own: the
+// `last` + 1 (in EUC-JP and UTF-8 to `last`, and the look-ahead bytes when
+// more lines follow), so it gets exactly those in a block of their own: the
 // address sanitizer stops any read outside them.
 void check_render_line(const Case& c) {
   const int carry = c.first == 0 ? c.carry : 0;  // a carry comes only with byte 0
-  const std::size_t readable = static_cast<std::size_t>(c.last + 2 - c.first);
+  const std::size_t behind = encoded() ? (c.more_follows ? look_ahead() : 0) : 1;
+  const std::size_t readable = static_cast<std::size_t>(c.last + 1 - c.first) + behind;
   std::vector<unsigned char> window(c.data.begin() + c.first, c.data.begin() + c.first + readable);
   auto* bytes = new unsigned char[readable];
   std::memcpy(bytes, window.data(), readable);
@@ -70,7 +89,7 @@ void check_render_line(const Case& c) {
   const std::size_t length = strnlen(line, 89);
   const std::string_view text(line, length);
   FUZZ_CHECK(length < 89, text);
-  FUZZ_CHECK(result == 0 || result == 1, text);
+  FUZZ_CHECK(result >= 0 && static_cast<std::size_t>(result) <= look_ahead(), text);
   for (std::size_t i = length + 1; i < 89; ++i) FUZZ_CHECK(line[i] == 0x55, text);
 
   HexArea area = check_dump_line(text, column_limit());
@@ -84,7 +103,15 @@ void check_render_line(const Case& c) {
   if (carry) FUZZ_CHECK(column[0] == ' ', text);
   // Every position of the range fills one place of the column, and a
   // character that crosses the end of the line one more when it is shown
-  // whole; only /N adds places.
+  // whole (in EUC-JP and UTF-8 one for each of its bytes there); only /N
+  // adds places, and only in Shift-JIS.
+  if (encoded()) {
+    FUZZ_CHECK(c.more_follows || result == 0, text);
+    FUZZ_CHECK(column.size() == static_cast<std::size_t>(c.last + 1 + result), text);
+    delete[] line;
+    delete[] bytes;
+    return;
+  }
   const std::size_t places = static_cast<std::size_t>(c.last + 1) + (result && c.more_follows);
   if (opt_pc98) {
     FUZZ_CHECK(column.size() >= places, text);
@@ -125,10 +152,15 @@ using BulkRenderer = int (*)(char*, std::int32_t, const unsigned char*, int, uns
 // Runs a bulk renderer on a buffer of exactly the size a caller must give
 // it and data of exactly `count` lines and the look-ahead byte; it writes
 // the chunk with one write and leaves the rest of the buffer alone.
+bool alike_at_end() {
+  return encoded() || !(opt_ascii_only && opt_no_gaiji);
+}
+
 Chunk run_bulk(BulkRenderer renderer, const Case& c) {
   std::size_t guides = 0;
   for (unsigned i = 0; i < c.count; ++i) guides += opt_guides && ((c.address + 16 * i) & 0xFF) == 0;
-  const std::size_t room = c.count * (opt_pc98 ? 88u : 80u) + 160 * guides;
+  const std::size_t longest = encoded() ? 82u : opt_pc98 ? 88u : 80u;
+  const std::size_t room = c.count * longest + 160 * guides;
   auto* output = new char[room];
   std::memset(output, 0x55, room);
   auto* data = new unsigned char[c.data.size()];
@@ -140,7 +172,7 @@ Chunk run_bulk(BulkRenderer renderer, const Case& c) {
   fake().raw_writes.clear();
   const int carry = renderer(output, static_cast<std::int32_t>(c.address), data, c.carry, c.count);
   Chunk chunk{fake().stdout_raw, carry};
-  FUZZ_CHECK(carry == 0 || carry == 1, chunk.text);
+  FUZZ_CHECK(carry >= 0 && static_cast<std::size_t>(carry) <= look_ahead(), chunk.text);
   FUZZ_CHECK(fake().raw_writes.size() == 1, chunk.text);
   FUZZ_CHECK(chunk.text.size() <= room, chunk.text);
   FUZZ_CHECK(std::memcmp(output, chunk.text.data(), chunk.text.size()) == 0, chunk.text);
@@ -156,8 +188,8 @@ void check_render_lines(const Case& c) {
   FUZZ_CHECK(fast.text == reference.text, fast.text);
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
   // Every other build this processor runs must agree too, not only the one
-  // render_lines() chose.
-  for (int v = 0; v < render_build_count; ++v) {
+  // render_lines() chose; they serve Shift-JIS alone.
+  for (int v = 0; v < render_build_count && !encoded(); ++v) {
     const auto build = static_cast<RenderBuild>(v);
     if (!render_build_supported(build)) continue;
     const Chunk other = run_bulk(render_build_function(build), c);
@@ -175,18 +207,21 @@ void check_render_lines(const Case& c) {
     for (int k = 0; k < 16; ++k) FUZZ_CHECK(area.bytes[k] == c.data[16 * i + k], line);
     if (carry) FUZZ_CHECK(line[60] == ' ', line);
     const std::size_t places = line.size() - 63;
-    if (!opt_pc98) FUZZ_CHECK(places == 16 || places == 17, line);
+    if (encoded()) FUZZ_CHECK(places >= 16 && places <= 16 + look_ahead(), line);
+    if (!opt_pc98 && !encoded()) FUZZ_CHECK(places == 16 || places == 17, line);
 
     // The single-line renderer draws a whole line alike, except that with
-    // /A and /G it asks /A first.
+    // /A and /G it asks /A first in Shift-JIS.
+    const bool alike = encoded() || !(opt_ascii_only && opt_no_gaiji);
     char single[89];
     const int next = render_line(single, static_cast<std::int32_t>(c.address + 16 * i),
                                  c.data.data() + 16 * i, carry, 0, 15, 1);
-    if (!(opt_ascii_only && opt_no_gaiji)) FUZZ_CHECK(line == std::string_view(single), line);
-    if (!opt_pc98 && !(opt_ascii_only && opt_no_gaiji)) FUZZ_CHECK((places == 17) == next, line);
+    if (alike) FUZZ_CHECK(line == std::string_view(single), line);
+    if (encoded()) FUZZ_CHECK(places - 16 == static_cast<std::size_t>(next), line);
+    if (!opt_pc98 && !encoded() && alike) FUZZ_CHECK((places == 17) == next, line);
     carry = next;
   }
-  if (!(opt_ascii_only && opt_no_gaiji)) FUZZ_CHECK(carry == fast.carry, fast.text);
+  if (alike_at_end()) FUZZ_CHECK(carry == fast.carry, fast.text);
 }
 
 }  // namespace

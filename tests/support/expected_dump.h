@@ -8,8 +8,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "program.h"  // sjis()
+#include "text.h"
 
 namespace expected {
 
@@ -65,15 +66,30 @@ inline std::string file_header(std::string_view path, std::uint32_t start, std::
          column_header();
 }
 
-// Standard error after the one-line banner that opens every run; the
-// wording of its credit and date is the program's own, so only its
-// beginning is fixed.
+// What follows the file header block of a dump, which ends with the first
+// column header block in the text.
+inline std::string after_file_header(const std::string& out) {
+  const std::string block = column_header();
+  const std::size_t at = out.find(block);
+  return at == std::string::npos ? "(no column header block)" : out.substr(at + block.size());
+}
+
+inline constexpr char banner_prefix[] = "Hexorium.exe Ver.0.10 for MS-DOS / ";
+
+// Whether standard error opens with the one-line banner of every run: the
+// name and version, then the credit and the date after a second " / ". Their
+// wording is the program's own, so only the beginning is fixed.
+inline bool has_banner(const std::string& err) {
+  const std::size_t prefix_size = sizeof banner_prefix - 1;
+  const std::size_t line_end = err.find('\n');
+  return err.compare(0, prefix_size, banner_prefix) == 0 && line_end != std::string::npos &&
+         err.find(" / ", prefix_size) < line_end;
+}
+
+// Standard error after the banner.
 inline std::string after_banner(const std::string& err) {
-  const std::string prefix = "Hexorium.exe Ver.0.10 for MS-DOS / ";
-  std::size_t line_end = err.find('\n');
-  if (err.compare(0, prefix.size(), prefix) != 0 || line_end == std::string::npos)
-    return "(no banner) " + err;
-  return err.substr(line_end + 1);
+  if (!has_banner(err)) return "(no banner) " + err;
+  return err.substr(err.find('\n') + 1);
 }
 
 // The character column of bytes that form no 2-byte character: the display
@@ -117,6 +133,39 @@ inline std::string lines(std::string_view data, std::uint32_t start, std::uint32
     text += line(address, bytes, first, last, column);
   }
   return text;
+}
+
+// The whole dump of a file: its header block, the lines of bytes `start` to
+// `end` (file offsets) and the separator line.
+inline std::string dump_of(std::string_view path, std::string_view data, std::uint32_t start,
+                           std::uint32_t end) {
+  const auto last = static_cast<std::uint32_t>(data.size() - 1);
+  return file_header(path, start, end, last) + lines(data, start, end) + separator_text;
+}
+
+// The dump of a whole file.
+inline std::string dump_of(std::string_view path, std::string_view data) {
+  const auto last = static_cast<std::uint32_t>(data.size() - 1);
+  return dump_of(path, data, 0, last);
+}
+
+// The dump of standard input: the column header block, the lines from
+// address 0, the separator line.
+inline std::string stdin_dump(std::string_view data, Layout layout = {}) {
+  layout.guide_first = true;
+  std::string text = column_header();
+  if (!data.empty()) text += lines(data, 0, static_cast<std::uint32_t>(data.size() - 1), layout);
+  return text + separator_text;
+}
+
+// `data` with `values` in place of its bytes from `at` on.
+inline std::string with_bytes(std::string data, std::size_t at, std::string_view values) {
+  data.replace(at, values.size(), values);
+  return data;
+}
+
+inline std::string with_bytes(std::string data, std::size_t at, std::initializer_list<int> values) {
+  return with_bytes(std::move(data), at, bytes(values));
 }
 
 // Printable bytes that vary from line to line and hold no 2-byte character.

@@ -15,6 +15,8 @@ FakeState* current = new FakeState;
 struct FakeSearch {
   std::vector<std::string> names;
   std::size_t next = 0;
+  void* list_block = nullptr;   // what the host's search holds for its list
+  char* match_block = nullptr;  // the current match's name
 };
 
 // Searches not yet closed: code that ends the process in the middle of a
@@ -33,14 +35,31 @@ bool fake_matches(const std::string& pattern, const std::string& path) {
   return last == "*" || last == rest;
 }
 
+void* allocate_for_search(std::size_t size) {
+  current->search_allocations.insert(current->allocations.size());
+  void* block = allocate_block(size);
+  if (block != nullptr) current->search_blocks.insert(block);
+  return block;
+}
+
+void release_for_search(void* block) {
+  current->search_blocks.erase(block);
+  release_block(block);
+}
+
 int store_match(SearchRecord* record) {
   auto* search = static_cast<FakeSearch*>(record->state);
-  if (search == nullptr || search->next >= search->names.size()) return 1;
+  if (search == nullptr || search->next >= search->names.size()) return search_none;
   const std::string& path = search->names[search->next++];
   std::size_t dir = path.rfind('/');
-  record->name = path.c_str() + (dir == std::string::npos ? 0 : dir + 1);
+  std::string name = path.substr(dir == std::string::npos ? 0 : dir + 1);
+  release_for_search(search->match_block);
+  search->match_block = static_cast<char*>(allocate_for_search(name.size() + 1));
+  if (search->match_block == nullptr) return search_no_memory;
+  std::memcpy(search->match_block, name.c_str(), name.size() + 1);
+  record->name = search->match_block;
   record->size = current->files[path].bytes.size();
-  return 0;
+  return search_match;
 }
 
 }  // namespace
@@ -105,6 +124,10 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return write_stdout_raw(block.data(), block.size());
 }
 
+bool output_reader_gone() {
+  return current->reader_gone;
+}
+
 void write_text(TextStream stream, const char* text) {
   if (stream == TextStream::standard_output) {
     current->stdout_text += text;
@@ -123,20 +146,29 @@ int stdin_redirected() {
   return current->stdin_redirected;
 }
 
-std::size_t read_stdin(void* buffer, std::size_t size) {
+StdinRead read_stdin(void* buffer, std::size_t size) {
   std::size_t index = current->stdin_reads.size();
   current->stdin_reads.push_back(size);
   std::size_t left = current->stdin_bytes.size() - current->stdin_offset;
   std::size_t count = std::min(size, left);
   if (current->limit_stdin_read) count = std::min(count, current->limit_stdin_read(index, size));
+  bool failed = static_cast<long>(index) == current->fail_stdin_read_at;
+  if (failed && count == size && size > 0) --count;
   std::memcpy(buffer, current->stdin_bytes.data() + current->stdin_offset, count);
   current->stdin_offset += count;
-  return count;
+  return {count, failed};
 }
 
+// The size of the block the search takes for its list.
+constexpr std::size_t search_list_size = 24;
+
 int find_first(const char* pattern, SearchRecord* record) {
+  void* list = allocate_for_search(search_list_size);
+  record->state = nullptr;
+  if (list == nullptr) return search_no_memory;
   auto* search = new FakeSearch;
   open_searches.insert(search);
+  search->list_block = list;
   for (const auto& file : current->files) {
     if (fake_matches(pattern, file.first)) search->names.push_back(file.first);
   }
@@ -149,14 +181,23 @@ int find_next(SearchRecord* record) {
 }
 
 void find_close(SearchRecord* record) {
-  open_searches.erase(static_cast<FakeSearch*>(record->state));
-  delete static_cast<FakeSearch*>(record->state);
+  auto* search = static_cast<FakeSearch*>(record->state);
+  if (search != nullptr) {
+    release_for_search(search->list_block);
+    release_for_search(search->match_block);
+  }
+  open_searches.erase(search);
+  delete search;
   record->state = nullptr;
 }
 
 std::size_t directory_part_length(const char* pattern) {
   const char* slash = std::strrchr(pattern, '/');
   return slash == nullptr ? 0 : static_cast<std::size_t>(slash - pattern) + 1;
+}
+
+bool absolute_paths_begin_with_slash() {
+  return current->slash_paths;
 }
 
 FileStream* open_binary(const char* path) {

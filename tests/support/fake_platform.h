@@ -39,18 +39,30 @@ struct FakeState {
   std::string stdin_bytes;
   std::size_t stdin_offset = 0;
   std::vector<std::size_t> stdin_reads;  // sizes asked for
-  // Decides how many bytes a read of standard input delivers at most (a
-  // failing read delivers 0); index counts those reads from 0. Unset: as
-  // many as are left.
+  // Decides how many bytes a read of standard input delivers at most; index
+  // counts those reads from 0. Unset: as many as are left. A read cut short
+  // is the end of the input, unless it is the failing one below.
   std::function<std::size_t(std::size_t index, std::size_t asked)> limit_stdin_read;
+  // The read with this index (from 0) delivers what its limit lets through
+  // and then reports a failure; -1: none fails. A failing read never fills
+  // its request.
+  long fail_stdin_read_at = -1;
 
   // Files, by path as the program opens them ("dir/name").
   std::map<std::string, FakeFile> files;
+  // The host's answer to absolute_paths_begin_with_slash(): Linux's by
+  // default, as the fake's paths take "/"; false gives Windows' command line.
+  bool slash_paths = true;
 
   // Memory: decides each request; index counts requests from 0.
   std::function<bool(std::size_t index, std::size_t size)> refuse_allocation;
   std::vector<std::size_t> allocations;      // every size asked for
   std::map<void*, std::size_t> live_blocks;  // blocks not yet released
+  // The search takes its blocks through the same call, as the host's does:
+  // one for its list at find_first and one for every match it reports. A
+  // refused one makes the step report search_no_memory.
+  std::set<std::size_t> search_allocations;  // indices of the search's requests
+  std::set<void*> search_blocks;             // the search's blocks not yet released
 
   // File streams.
   std::function<bool(std::size_t size)> refuse_stream_buffer;
@@ -65,6 +77,8 @@ struct FakeState {
 
   // Raw writes: the write with this index (from 0) and every later one fail.
   long fail_raw_write_from = -1;
+  // Those failures come from a pipe whose reader has gone.
+  bool reader_gone = false;
   // Raw writes are accepted and not recorded at all, so a benchmark that
   // renders millions of chunks does not grow the captures without bound.
   bool discard_stdout = false;

@@ -9,20 +9,31 @@
 // Where standard input of the run comes from.
 struct Stdin {
   enum Kind {
-    dev_null,  // a character device: not redirected
-    file,      // a regular file holding `bytes`
-    pipe,      // a pipe fed with `bytes`, `piece` bytes at a time
-    closed,    // descriptor 0 closed
+    dev_null,      // a character device: not redirected
+    file,          // a regular file holding `bytes`
+    pipe,          // a pipe fed with `bytes`, `piece` bytes at a time
+    closed,        // descriptor 0 closed
+    write_only,    // a file holding `bytes`, opened for writing only
+    reset_socket,  // Linux: a stream socket fed like the pipe, then reset by its peer
   };
   Kind kind = dev_null;
   std::string bytes;
-  std::size_t piece = 0;  // 0: all at once
-  unsigned pause_ms = 0;  // between pieces
+  std::size_t piece = 0;     // 0: all at once
+  unsigned pause_ms = 0;     // between pieces
+  bool nonblocking = false;  // Linux: the pipe's read end has O_NONBLOCK set
 
   static Stdin none() { return {}; }
   static Stdin from_file(std::string bytes) { return {file, std::move(bytes)}; }
   static Stdin from_pipe(std::string bytes, std::size_t piece = 0, unsigned pause_ms = 0) {
     return {pipe, std::move(bytes), piece, pause_ms};
+  }
+  // As a parent that set O_NONBLOCK on the pipe it hands over.
+  static Stdin from_nonblocking_pipe(std::string bytes, std::size_t piece, unsigned pause_ms) {
+    return {pipe, std::move(bytes), piece, pause_ms, true};
+  }
+  static Stdin write_only_file(std::string bytes) { return {write_only, std::move(bytes)}; }
+  static Stdin from_reset_socket(std::string bytes, std::size_t piece, unsigned pause_ms) {
+    return {reset_socket, std::move(bytes), piece, pause_ms};
   }
 };
 
@@ -37,6 +48,19 @@ struct Run {
 // `stdout_path`, when given, receives standard output instead of the capture.
 Run run_hexorium(const std::vector<std::string>& args, const Stdin& in = Stdin::none(),
                  const std::string& cwd = "", const std::string& stdout_path = "");
+
+#ifndef _WIN32
+// Reads two pipes (`err_fd` -1: one) into `out` and `err` until both are
+// closed, at most `bite` bytes a read, waiting `pause_us` microseconds
+// after each round: a slow reader.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err, std::size_t bite = 65536,
+           unsigned pause_us = 0);
+
+// Runs hexorium through `wrapper`, a command on PATH that starts the rest of
+// its arguments (prlimit, setpriv), with standard input /dev/null.
+Run run_hexorium_under(const std::vector<std::string>& wrapper,
+                       const std::vector<std::string>& args, const std::string& cwd);
+#endif
 
 // Path of the binary under test.
 const char* hexorium_binary();
@@ -66,11 +90,6 @@ inline std::string text_stream_bytes(std::string_view text) {
 // device opened for reading only.
 inline constexpr const char* failing_stdout_path = windows_host ? "NUL (read-only)" : "/dev/full";
 
-// UTF-8 text (as the tests are written) to the CP932 bytes the program
-// writes. Converted with the C library's iconv, independently of the build's
-// own conversion of the program's texts.
-std::string sjis(std::string_view utf8);
-
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
@@ -91,11 +110,15 @@ class TempDir {
 // The names the system itself lists for `pattern`, in its order, without
 // what attribute 0 excludes (directories, hidden and system files).
 std::vector<std::string> listed_by_the_system(const std::string& pattern);
+// Gives the file or directory at `path` the attributes (FILE_ATTRIBUTE_*).
+void set_attributes(const std::string& path, unsigned long attributes);
+
+// The harness takes arguments, names and paths in UTF-8, as the tests are
+// written; these convert them for the system's UTF-16 calls and back.
+std::wstring wide(const std::string& utf8);
+std::string utf8(const std::wstring& text);
 #else
 // Cells a UTF-8 terminal gives `utf8`, as the C library's wcswidth counts
 // them; -1 when some character has no width.
 int cells(const std::string& utf8);
 #endif
-
-// Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
-std::string bytes(std::initializer_list<int> values);

@@ -1,5 +1,7 @@
 // The harness of program.h for Windows: the built hexorium.exe started with
-// CreateProcess, its standard handles from files, pipes and NUL.
+// CreateProcess, its standard handles from files, pipes and NUL. Arguments,
+// names and paths are UTF-8 here, as the tests are written, and reach the
+// system through its UTF-16 calls, so that any name can be made and passed.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,6 +13,27 @@
 
 #include "program.h"
 
+std::wstring wide(const std::string& utf8) {
+  if (utf8.empty()) return L"";
+  int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
+                                   static_cast<int>(utf8.size()), nullptr, 0);
+  if (length <= 0) throw std::runtime_error("not UTF-8: " + utf8);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                      out.data(), length);
+  return out;
+}
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return "";
+  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
+                      nullptr, nullptr);
+  return out;
+}
+
 namespace {
 
 // The build names the binary by its path on the building system; under Wine
@@ -21,13 +44,11 @@ std::string windows_path_of(const char* path) {
   auto dos_name = reinterpret_cast<DosName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_dos_file_name")));
   if (dos_name == nullptr) return std::string("Z:") + path;
-  WCHAR* wide = dos_name(path);
-  if (wide == nullptr) return std::string("Z:") + path;
-  char narrow[MAX_PATH * 4];
-  int length = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
-  HeapFree(GetProcessHeap(), 0, wide);
-  if (length <= 0) return std::string("Z:") + path;
-  return narrow;
+  WCHAR* dos = dos_name(path);
+  if (dos == nullptr) return std::string("Z:") + path;
+  std::string converted = utf8(dos);
+  HeapFree(GetProcessHeap(), 0, dos);
+  return converted;
 }
 
 // One argument as the C runtime's command-line parser reads it back:
@@ -91,8 +112,8 @@ void feed(HANDLE to, const std::string& data, std::size_t piece, unsigned pause_
 }
 
 HANDLE open_for(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE handle = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw failure("CreateFile " + path);
   return handle;
 }
@@ -111,10 +132,10 @@ void write_whole(HANDLE file, std::string_view content, const std::string& path)
 }
 
 std::string temp_directory() {
-  char path[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof path, path);
+  WCHAR path[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, path);
   if (length == 0 || length > MAX_PATH) throw failure("GetTempPath");
-  return path;  // ends with a backslash
+  return utf8(path);  // ends with a backslash
 }
 
 std::string unique_name(const char* stem) {
@@ -137,12 +158,14 @@ InputSide prepare_input(const Stdin& in) {
     case Stdin::dev_null:
       side.child = open_for("NUL", GENERIC_READ, OPEN_EXISTING);
       break;
-    case Stdin::file: {
+    case Stdin::file:
+    case Stdin::write_only: {
       side.file = temp_directory() + unique_name("hexorium-stdin-");
       HANDLE writer = open_for(side.file, GENERIC_WRITE, CREATE_ALWAYS);
       write_whole(writer, in.bytes, side.file);
       CloseHandle(writer);
-      side.child = open_for(side.file, GENERIC_READ, OPEN_EXISTING);
+      side.child =
+          open_for(side.file, in.kind == Stdin::file ? GENERIC_READ : GENERIC_WRITE, OPEN_EXISTING);
       break;
     }
     case Stdin::pipe:
@@ -150,6 +173,8 @@ InputSide prepare_input(const Stdin& in) {
       break;
     case Stdin::closed:
       break;
+    case Stdin::reset_socket:
+      throw failure("no reset socket on this host");
   }
   if (side.child != nullptr) inheritable(side.child);
   return side;
@@ -185,15 +210,17 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   inheritable(out_write);
   inheritable(err_write);
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.child;
   startup.hStdOutput = out_write;
   startup.hStdError = err_write;
   PROCESS_INFORMATION process{};
-  BOOL started = CreateProcessA(hexorium_binary(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
+  std::wstring wide_line = wide(line);
+  BOOL started =
+      CreateProcessW(wide(hexorium_binary()).c_str(), wide_line.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, cwd.empty() ? nullptr : wide(cwd).c_str(), &startup, &process);
   DWORD start_error = GetLastError();
   // The child holds its own copies now; the harness's must go, so that the
   // pipes end when the child does.
@@ -204,7 +231,7 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
     if (out_read != nullptr) CloseHandle(out_read);
     CloseHandle(err_read);
     if (input.feeder_end != nullptr) CloseHandle(input.feeder_end);
-    if (!input.file.empty()) DeleteFileA(input.file.c_str());
+    if (!input.file.empty()) DeleteFileW(wide(input.file).c_str());
     throw std::runtime_error("cannot start " + std::string(hexorium_binary()) + ", error " +
                              std::to_string(start_error));
   }
@@ -224,7 +251,7 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
   CloseHandle(process.hProcess);
   if (out_read != nullptr) CloseHandle(out_read);
   CloseHandle(err_read);
-  if (!input.file.empty()) DeleteFileA(input.file.c_str());
+  if (!input.file.empty()) DeleteFileW(wide(input.file).c_str());
 
   // An unhandled exception ends a process with its NTSTATUS code, the
   // counterpart of a signal.
@@ -238,17 +265,18 @@ Run run_hexorium(const std::vector<std::string>& args, const Stdin& in, const st
 
 TempDir::TempDir() {
   path_ = temp_directory() + unique_name("hexorium-test-");
-  if (!CreateDirectoryA(path_.c_str(), nullptr)) throw failure("CreateDirectory " + path_);
+  if (!CreateDirectoryW(wide(path_).c_str(), nullptr)) throw failure("CreateDirectory " + path_);
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
   // Read-only, hidden and system files resist removal; make them plain first.
-  std::filesystem::recursive_directory_iterator entry(path_, ignored), end;
+  const std::filesystem::path root(wide(path_));
+  std::filesystem::recursive_directory_iterator entry(root, ignored), end;
   for (; entry != end; entry.increment(ignored)) {
-    SetFileAttributesA(entry->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(entry->path().c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(root, ignored);
 }
 
 std::string TempDir::write(const std::string& name, std::string_view content) const {
@@ -261,14 +289,18 @@ std::string TempDir::write(const std::string& name, std::string_view content) co
 
 std::vector<std::string> listed_by_the_system(const std::string& pattern) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(wide(pattern).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return names;
   constexpr DWORD excluded =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   do {
-    if ((entry.dwFileAttributes & excluded) == 0) names.emplace_back(entry.cFileName);
-  } while (FindNextFileA(search, &entry));
+    if ((entry.dwFileAttributes & excluded) == 0) names.push_back(utf8(entry.cFileName));
+  } while (FindNextFileW(search, &entry));
   FindClose(search);
   return names;
+}
+
+void set_attributes(const std::string& path, unsigned long attributes) {
+  if (!SetFileAttributesA(path.c_str(), attributes)) throw failure("SetFileAttributes " + path);
 }

@@ -1,11 +1,11 @@
 // Byte strings for the tests: expected texts are typed in UTF-8 and turned
 // into CP932 by the host's own converter, independently of the build's
 // conversion of the program's texts.
+#include "text.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "program.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,11 @@
 // The usage text as users read it, line by line, in UTF-8 and without the
-// line ends; tests convert it to the bytes they expect.
+// line ends, and the bytes the program writes for it.
 #pragma once
+
+#include <string>
+#include <vector>
+
+#include "text.h"
 
 inline constexpr const char* usage_lines[13] = {
     "usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]",
@@ -17,3 +22,17 @@ inline constexpr const char* usage_lines[13] = {
     "          （filename は複数指定できます。　ワイルドカードも使用できます。）",
     "contents : filename の内容をダンプします。",
 };
+
+// The usage text in CP932, one write a line, each with its LF.
+inline std::vector<std::string> usage_line_writes() {
+  std::vector<std::string> writes;
+  for (const char* line : usage_lines) writes.push_back(sjis(line) + "\n");
+  return writes;
+}
+
+// The whole usage text in CP932, as a text stream takes it.
+inline std::string usage_text() {
+  std::string text;
+  for (const auto& line : usage_line_writes()) text += line;
+  return text;
+}

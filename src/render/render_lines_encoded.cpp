@@ -1,0 +1,368 @@
+// The bulk renderer of EUC-JP and UTF-8 text, built from tables rather than
+// step by step: the hex area a slot per store, and in the character column
+// one table look-up settles every byte that begins no character of more
+// than one byte (the most of binary data and of ASCII); a character of
+// more bytes is read by the column rules themselves and written with one
+// store.
+#include "render_lines_encoded.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "dump_text.h"
+#include "encoded_column.h"
+
+namespace {
+
+// "HH  " for every byte value: a slot of the hex area, its space and one
+// byte more, which the next slot (or the closing spaces) overwrites, so
+// that each slot is one store of four bytes.
+struct HexSlots {
+  char slot[256][4];
+  constexpr HexSlots() : slot() {
+    constexpr char digits[] = "0123456789ABCDEF";
+    for (int v = 0; v < 256; ++v) {
+      slot[v][0] = digits[v >> 4];
+      slot[v][1] = digits[v & 15];
+      slot[v][2] = ' ';
+      slot[v][3] = ' ';
+    }
+  }
+};
+inline constexpr HexSlots hex_slots;
+
+// Columns 0 to 59: the address, ": ", the sixteen slots with "-" after the
+// eighth, and two spaces.
+char* put_line_start(char* out, std::uint32_t address, const unsigned char* line) {
+  out = put_hex_pair(out, address >> 24);
+  out = put_hex_pair(out, address >> 16);
+  out = put_hex_pair(out, address >> 8);
+  out = put_hex_pair(out, address);
+  out[0] = ':';
+  out[1] = ' ';
+  out += 2;
+  for (int k = 0; k < 16; ++k) std::memcpy(out + 3 * k, hex_slots.slot[line[k]], 4);
+  out[3 * 7 + 2] = '-';
+  out[3 * 16 + 1] = ' ';
+  return out + 3 * 16 + 2;
+}
+
+// ---- Eight bytes at a time ---------------------------------------------------------
+
+// Byte i of the bytes at `p` in bits 8i to 8i + 7 of an unsigned integer
+// as wide as they are, whatever the host's byte order.
+template <typename Word>
+Word in_lane_order(Word word) {
+  if constexpr (std::endian::native == std::endian::little) return word;
+  if constexpr (sizeof word == 8) return __builtin_bswap64(word);
+  return __builtin_bswap32(word);
+}
+
+template <typename Word>
+Word lanes_at(const void* p) {
+  Word word;
+  std::memcpy(&word, p, sizeof word);
+  return in_lane_order(word);
+}
+
+template <typename Word>
+void put_lanes(void* p, Word word) {
+  word = in_lane_order(word);
+  std::memcpy(p, &word, sizeof word);
+}
+
+std::uint64_t word_at(const unsigned char* p) {
+  return lanes_at<std::uint64_t>(p);
+}
+
+void put_word(char* p, std::uint64_t word) {
+  put_lanes(p, word);
+}
+
+constexpr std::uint64_t every_byte(unsigned char value) {
+  return 0x0101010101010101ull * value;
+}
+
+constexpr std::uint64_t high_bits = every_byte(0x80);
+
+// The flags of eight bytes (bit 7 of each byte, nothing else) as bits 0 to 7.
+std::uint32_t gather_flags(std::uint64_t flags) {
+  return static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Bit 7 set in each byte from 20h to 7Eh: those that show as themselves.
+// The low seven bits of a byte plus at most 60h stay within the byte.
+std::uint64_t display_flags(std::uint64_t word) {
+  const std::uint64_t low = word & ~high_bits;
+  return ~word & (low + every_byte(0x60)) & ~(low + every_byte(0x01)) & high_bits;
+}
+
+// Eight bytes as they show alone (lone_byte): the display bytes as
+// themselves, every other byte ".".
+std::uint64_t lone_word(std::uint64_t word) {
+  const std::uint64_t hidden = ((~display_flags(word) & high_bits) >> 7) * 0xFF;
+  return (word & ~hidden) | (every_byte('.') & hidden);
+}
+
+// Bit 7 set in each byte from A1h to FEh.
+std::uint64_t euc_byte_flags(std::uint64_t word) {
+  const std::uint64_t low = word & ~high_bits;
+  return word & (low + every_byte(0x5F)) & ~(low + every_byte(0x01)) & high_bits;
+}
+
+// Bit 7 set in each byte that is 0.
+std::uint64_t zero_byte_flags(std::uint64_t word) {
+  return ~(((word & ~high_bits) + every_byte(0x7F)) | word) & high_bits;
+}
+
+// ---- Where characters may begin ----------------------------------------------------
+
+// Bit p set when a character of more than one byte may begin at byte p (0
+// to 15): a byte that can begin one followed by a byte that can continue
+// it. Every position where the rules find one is among them; the rules
+// decide at each.
+template <Encoding encoding>
+std::uint32_t possible_starts(std::uint64_t low_word, std::uint64_t high_word,
+                              unsigned char byte_16) {
+  auto bits_of = [](std::uint64_t low_flags, std::uint64_t high_flags) {
+    return gather_flags(low_flags) | gather_flags(high_flags) << 8;
+  };
+  if constexpr (encoding == Encoding::utf8) {
+    // C0h to FFh may begin a sequence, 80h to BFh continue one.
+    const std::uint32_t leads =
+        bits_of(low_word & (low_word << 1) & high_bits, high_word & (high_word << 1) & high_bits);
+    const std::uint32_t continuations = bits_of(low_word & ~(low_word << 1) & high_bits,
+                                                high_word & ~(high_word << 1) & high_bits) |
+                                        static_cast<std::uint32_t>(is_utf8_continuation(byte_16))
+                                            << 16;
+    return leads & (continuations >> 1);
+  } else {
+    // A1h to FEh, 8Eh and 8Fh may begin a character, A1h to FEh continue one.
+    const std::uint32_t euc_bytes = bits_of(euc_byte_flags(low_word), euc_byte_flags(high_word)) |
+                                    static_cast<std::uint32_t>(is_euc_byte(byte_16)) << 16;
+    const std::uint64_t not_8e_8f = ~every_byte(0x01);
+    const std::uint32_t single_shifts =
+        bits_of(zero_byte_flags((low_word ^ every_byte(0x8E)) & not_8e_8f),
+                zero_byte_flags((high_word ^ every_byte(0x8E)) & not_8e_8f));
+    return ((euc_bytes & 0xFFFF) | single_shifts) & (euc_bytes >> 1);
+  }
+}
+
+// ---- Characters by table ---------------------------------------------------------------
+
+// Per first byte of a UTF-8 sequence: its length and the range of its
+// second byte, from utf8_length and utf8_second_fits. A byte that begins
+// no sequence gets an empty range.
+struct Utf8Leads {
+  unsigned char length[256];
+  unsigned char second_low[256];
+  unsigned char second_span[256];  // the second byte less second_low is at most this
+  constexpr Utf8Leads() : length(), second_low(), second_span() {
+    for (int v = 0; v < 256; ++v) {
+      const auto lead = static_cast<unsigned char>(v);
+      length[v] = static_cast<unsigned char>(utf8_length(lead));
+      int low = 256, high = -1;
+      for (int second = 0; second < 256; ++second) {
+        if (length[v] > 1 && utf8_second_fits(lead, static_cast<unsigned char>(second))) {
+          if (low == 256) low = second;
+          high = second;
+        }
+      }
+      second_low[v] = static_cast<unsigned char>(low == 256 ? 0xFF : low);
+      second_span[v] = static_cast<unsigned char>(low == 256 ? 0 : high - low);
+    }
+  }
+};
+inline constexpr Utf8Leads utf8_leads;
+
+// Per byte value: whether it is a display byte, a lead byte, a trail byte;
+// the JIS X 0208 conversion of EUC-JP by halves: the first Shift-JIS byte
+// depends on the first EUC-JP byte alone, the second on the second and on
+// whether the first is odd.
+enum FormByte : unsigned char { form_display = 1, form_lead = 2, form_trail = 4 };
+struct FormTables {
+  unsigned char classes[256];
+  unsigned char euc_first[256];
+  unsigned char euc_second[2][256];
+  constexpr FormTables() : classes(), euc_first(), euc_second() {
+    for (int v = 0; v < 256; ++v) {
+      const auto c = static_cast<unsigned char>(v);
+      classes[v] = static_cast<unsigned char>((is_display_byte(c) ? form_display : 0) |
+                                              (is_lead_byte(c) ? form_lead : 0) |
+                                              (is_trail_byte(c) ? form_trail : 0));
+      if (!is_euc_byte(c)) continue;
+      const auto j = static_cast<unsigned char>(c - 0x80);
+      euc_first[v] = jis_to_shift_jis(j, 0x21).first;
+      euc_second[0][v] = jis_to_shift_jis(0x22, j).second;
+      euc_second[1][v] = jis_to_shift_jis(0x21, j).second;
+    }
+  }
+};
+inline constexpr FormTables form_tables;
+
+// counted_form() without a branch on the form.
+unsigned counted_form_by_table(unsigned form) {
+  const unsigned first = form >> 8 & 0xFF, second = form & 0xFF;
+  const bool pair_counts = (form_tables.classes[first] & form_lead) != 0 &&
+                           (form_tables.classes[second] & form_trail) != 0;
+  const bool byte_counts = (form_tables.classes[second] & form_display) != 0;
+  return (first != 0 ? pair_counts : byte_counts) ? form : 0;
+}
+
+// The same character as euc_jp_character(), the JIS X 0208 conversion by
+// table.
+EncodedCharacter euc_jp_character_by_table(const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char c = bytes[0];
+  if (!is_euc_byte(c) || !is_euc_byte(bytes[1])) return euc_jp_character(bytes, no_gaiji);
+  const unsigned form = static_cast<unsigned>(form_tables.euc_first[c]) << 8 |
+                        form_tables.euc_second[c & 1][bytes[1]];
+  return {2, no_gaiji && is_euc_user_defined_row(c) ? 0 : form};
+}
+
+// The same character as utf8_character(), the well-formed sequences told
+// apart by table and without a branch but on the outcome.
+EncodedCharacter utf8_character_by_table(const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char lead = bytes[0];
+  const unsigned length = utf8_leads.length[lead];
+  const bool second_fits = static_cast<unsigned char>(bytes[1] - utf8_leads.second_low[lead]) <=
+                           utf8_leads.second_span[lead];
+  const bool third_fits = length < 3 || is_utf8_continuation(bytes[2]);
+  const bool fourth_fits = length < 4 || is_utf8_continuation(bytes[3]);
+  if (!(second_fits & third_fits & fourth_fits)) return lone_byte(lead);
+  const unsigned two_bytes = (lead & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+  const unsigned three_bytes = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+  // Above U+FFFF CP932 has nothing; the index stays in the table.
+  const unsigned code_point = length == 2 ? two_bytes : length == 3 ? three_bytes : 0x80;
+  unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
+  if (length == 4 || (no_gaiji && is_private_use(code_point))) form = 0;
+  return {static_cast<int>(length), form};
+}
+
+// ---- The column ----------------------------------------------------------------------
+
+// A character of two to four bytes over the positions `out` to `out` + 3:
+// its form and spaces, or dots; the positions behind it keep `shown`, what
+// they show alone, so that it is one store of four bytes. Selects rather
+// than branches: in text the kind of form changes from one character to
+// the next.
+void put_character(char* out, EncodedCharacter character, const char* shown) {
+  static constexpr std::uint32_t own_bytes[5] = {0, 0, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+  const unsigned form = character.form;
+  const std::uint32_t pair = (form >> 8) | (form & 0xFF) << 8 | 0x20200000u;
+  const std::uint32_t single = form | 0x20202000u;
+  std::uint32_t text = form >= 0x100 ? pair : single;
+  text = form != 0 ? text : 0x2E2E2E2Eu;
+  const std::uint32_t own = own_bytes[character.length];
+  put_lanes(out, (text & own) | (lanes_at<std::uint32_t>(shown) & ~own));
+}
+
+// The characters that make up most Japanese text, written in exactly their
+// positions where one begins at `bytes` (which possible_starts() found):
+// in EUC-JP a JIS X 0208 character, whose converted bytes fill its two
+// positions; in UTF-8 a 3-byte sequence with no narrower second byte (after
+// any lead but E0h and EDh). Returns its length, or 0 for any other.
+template <Encoding encoding>
+int put_common_character(char* out, const unsigned char* bytes, bool no_gaiji) {
+  const unsigned char lead = bytes[0];
+  if constexpr (encoding == Encoding::euc_jp) {
+    // The second byte is A1h to FEh, as every candidate's is.
+    if (lead < 0xA1 || (no_gaiji && is_euc_user_defined_row(lead))) return 0;
+    out[0] = static_cast<char>(form_tables.euc_first[lead]);
+    out[1] = static_cast<char>(form_tables.euc_second[lead & 1][bytes[1]]);
+    return 2;
+  } else {
+    // The second byte continues, as every candidate's does.
+    if (lead < 0xE1 || lead > 0xEF || lead == 0xED || !is_utf8_continuation(bytes[2])) return 0;
+    const unsigned code_point = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+    unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
+    if (no_gaiji && is_private_use(code_point)) form = 0;
+    const bool pair = form >= 0x100, none = form == 0;
+    out[0] = none ? '.' : static_cast<char>(pair ? form >> 8 : form);
+    out[1] = none ? '.' : pair ? static_cast<char>(form) : ' ';
+    out[2] = none ? '.' : ' ';
+    return 3;
+  }
+}
+
+// The column of one whole line; a character that begins at byte p fills
+// positions from p on, one per byte. Returns the positions, 16 to 19: those
+// past 16 are the carry of the next line. First every byte as it shows
+// alone, then the characters over them.
+template <Encoding encoding>
+int put_column(char* out, const unsigned char* line, int carry, bool no_gaiji) {
+  const std::uint64_t low_word = word_at(line);
+  const std::uint64_t high_word = word_at(line + 8);
+  // The carried bytes show spaces and begin nothing.
+  const std::uint64_t carried = (std::uint64_t{1} << (8 * carry)) - 1;
+  char shown[24];
+  put_word(shown, (lone_word(low_word) & ~carried) | (every_byte(' ') & carried));
+  put_word(shown + 8, lone_word(high_word));
+  put_word(shown + 16, every_byte(' '));
+  std::memcpy(out, shown, 16);
+
+  std::uint32_t starts = possible_starts<encoding>(low_word, high_word, line[16]) & (~0u << carry);
+  int positions = 16;
+  while (starts != 0) {
+    const int p = std::countr_zero(starts);
+    if (const int length = put_common_character<encoding>(out + p, line + p, no_gaiji)) {
+      positions = p + length;
+      starts &= ~0u << positions;
+      continue;
+    }
+    const EncodedCharacter character = encoding == Encoding::utf8
+                                           ? utf8_character_by_table(line + p, no_gaiji)
+                                           : euc_jp_character_by_table(line + p, no_gaiji);
+    if (character.length == 1) {
+      starts &= starts - 1;
+      continue;
+    }
+    put_character(out + p, character, shown + p);
+    positions = p + character.length;
+    starts &= ~0u << positions;
+  }
+  return positions > 16 ? positions : 16;
+}
+
+// Under /A no character forms: every byte shows alone.
+int put_lone_column(char* out, const unsigned char* line, int carry, bool) {
+  const std::uint64_t carried = (std::uint64_t{1} << (8 * carry)) - 1;
+  put_word(out, (lone_word(word_at(line)) & ~carried) | (every_byte(' ') & carried));
+  put_word(out + 8, lone_word(word_at(line + 8)));
+  return 16;
+}
+
+template <typename Writer>
+int render_chunk(char* output, std::uint32_t address, const unsigned char* data, int carry,
+                 unsigned count, Writer put_column_of, bool no_gaiji) {
+  const bool guides = opt_guides != 0;
+  char* out = output;
+  for (unsigned i = 0; i < count; ++i, address += 16, data += 16) {
+    if (guides && (address & 0xFF) == 0) out = put_column_header(out);
+    out = put_line_start(out, address, data);
+    const int positions = put_column_of(out, data, carry, no_gaiji);
+    out += positions;
+    carry = positions - 16;
+    out[0] = ' ';
+    out[1] = '\r';
+    out[2] = '\n';
+    out += 3;
+  }
+  con_write_block(output, static_cast<std::size_t>(out - output));
+  return carry;
+}
+
+}  // namespace
+
+int render_lines_encoded(char* output, std::int32_t address, const unsigned char* data, int carry,
+                         unsigned count) {
+  const EncodedRules rules = current_encoded_rules();
+  const auto first = static_cast<std::uint32_t>(address);
+  if (rules.ascii_only)
+    return render_chunk(output, first, data, carry, count, put_lone_column, false);
+  if (rules.encoding == Encoding::utf8)
+    return render_chunk(output, first, data, carry, count, put_column<Encoding::utf8>,
+                        rules.no_gaiji);
+  return render_chunk(output, first, data, carry, count, put_column<Encoding::euc_jp>,
+                      rules.no_gaiji);
+}
