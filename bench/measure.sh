@@ -137,9 +137,15 @@ fi
 "$binary" "$random" 2>/dev/null | write_file "$work/output-random.txt"
 "$binary" "$text" 2>/dev/null | write_file "$work/output-sjis.txt"
 
-# A fresh directory: the report reads every file in it as this run's.
-rm -rf "$results"
+# A fresh directory: the report reads every file in it as this run's. Only
+# an earlier run's results (marked by .measured, even a run that broke off)
+# are removed, never a directory of other files.
+if [ -d "$results" ] && [ -n "$(ls -A "$results")" ]; then
+  [ -f "$results/.measured" ] || { echo "$results holds no results of a run; name another" >&2; exit 2; }
+  rm -r "$results"
+fi
 mkdir -p "$results"
+: >"$results/.measured"
 
 # hyperfine, its results exported as JSON to $1.json under the results.
 measure() {  # name hyperfine-arguments...
