@@ -1,8 +1,9 @@
 // Throughput of the bulk renderer in bytes of input per second, for three
 // kinds of input under no option, /N, /H and /J, for every build of it that
-// this processor runs (the plain reference among them); and in EUC-JP and
+// this processor runs (the plain reference among them); in EUC-JP and
 // UTF-8, on random bytes and on Japanese text of the encoding, under no
-// option, /G, /A and /H, for render_lines() and the reference. Each iteration
+// option, /G, /A and /H, for render_lines() and the reference; and, in the
+// context printed first, the build that the program itself takes. Each iteration
 // renders one full chunk, as large as the dump drivers make it for the
 // settings; the fake platform drops the write, so the figures are the
 // rendering alone.
@@ -18,8 +19,8 @@
 
 #include "fake_platform.h"
 #include "render_lines.h"
+#include "render_lines_builds.h"
 #include "render_lines_reference.h"
-#include "render_lines_variants.h"
 #include "settings.h"
 
 namespace {
@@ -230,19 +231,21 @@ int main(int argc, char** argv) {
     Setting setting;
   } settings[] = {
       {"none", Setting::none}, {"N", Setting::pc98}, {"H", Setting::guides}, {"J", Setting::jis}};
-  for (int v = render_variant_count - 1; v >= 0; --v) {
-    const auto variant = static_cast<RenderVariant>(v);
-    if (!render_variant_supported(variant)) continue;
+  for (int v = render_build_count - 1; v >= 0; --v) {
+    const auto build = static_cast<RenderBuild>(v);
+    if (!render_build_supported(build)) continue;
     for (const auto& input : inputs) {
       for (const auto& setting : settings) {
         const std::string name =
-            std::string(render_variant_name(variant)) + "/" + input.name + "_" + setting.name;
-        benchmark::RegisterBenchmark(name.c_str(), run, render_variant_function(variant),
-                                     input.input, setting.setting);
+            std::string(render_build_name(build)) + "/" + input.name + "_" + setting.name;
+        benchmark::RegisterBenchmark(name.c_str(), run, render_build_function(build), input.input,
+                                     setting.setting);
       }
     }
   }
   register_encoded();
+  // The build that render_lines() takes here, as the program chooses it.
+  benchmark::AddCustomContext("hexorium renderer build", render_build_name(chosen_render_build()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

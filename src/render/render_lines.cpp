@@ -6,32 +6,32 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render_lines_builds.h"
 #include "render_lines_encoded.h"
 #include "render_lines_reference.h"
-#include "render_lines_variants.h"
 
 // The compiler's own headers for the CPUID and XGETBV instructions.
-#if HEXORIUM_SSE_RENDERERS
+#if HEXORIUM_SSE_BUILDS
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
 
 namespace {
 
-struct VariantEntry {
+struct BuildEntry {
   const char* name;
   RenderLinesFunction function;  // nullptr: not in this binary
 };
 
-constexpr VariantEntry variants[render_variant_count] = {
+constexpr BuildEntry builds[render_build_count] = {
     {"reference", render_lines_reference}, {"portable", render_lines_portable},
-#if HEXORIUM_SSE_RENDERERS
+#if HEXORIUM_SSE_BUILDS
     {"sse2", render_lines_sse2},           {"ssse3", render_lines_ssse3},
 #else
     {"sse2", nullptr},
     {"ssse3", nullptr},
 #endif
-#if HEXORIUM_AVX_RENDERERS
+#if HEXORIUM_AVX_BUILDS
     {"avx2", render_lines_avx2},           {"avx512", render_lines_avx512},
 #else
     {"avx2", nullptr},
@@ -39,11 +39,11 @@ constexpr VariantEntry variants[render_variant_count] = {
 #endif
 };
 
-const VariantEntry& entry_of(RenderVariant variant) {
-  return variants[static_cast<int>(variant)];
+const BuildEntry& entry_of(RenderBuild build) {
+  return builds[static_cast<int>(build)];
 }
 
-#if HEXORIUM_SSE_RENDERERS
+#if HEXORIUM_SSE_BUILDS
 
 // What the processor offers and the operating system saves on a switch,
 // asked once, on the first call that needs it. Asked here rather than with
@@ -53,8 +53,8 @@ const VariantEntry& entry_of(RenderVariant variant) {
 struct CpuFeatures {
   bool sse2;
   bool ssse3;
-  bool avx2;
-  bool avx512;  // F, BW and VBMI
+  bool avx2;    // with BMI1 and BMI2, as every AVX2 processor has them
+  bool avx512;  // F and BW, with BMI1 and BMI2
 };
 
 __attribute__((target("xsave"))) std::uint64_t saved_register_state() {
@@ -72,9 +72,9 @@ CpuFeatures ask_cpu() {
   const bool ymm_saved = (state & 0x06) == 0x06;  // SSE and AVX state
   const bool zmm_saved = (state & 0xE6) == 0xE6;  // and the AVX-512 state
   if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return features;
-  features.avx2 = ymm_saved && (b & bit_AVX2) != 0;
-  features.avx512 =
-      zmm_saved && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0 && (c & bit_AVX512VBMI) != 0;
+  const bool bmi = (b & bit_BMI) != 0 && (b & bit_BMI2) != 0;
+  features.avx2 = ymm_saved && bmi && (b & bit_AVX2) != 0;
+  features.avx512 = zmm_saved && bmi && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0;
   return features;
 }
 
@@ -83,23 +83,23 @@ CpuFeatures ask_cpu() {
 CpuFeatures cpu_features;
 bool cpu_features_known = false;
 
-bool cpu_runs(RenderVariant variant) {
+bool cpu_runs(RenderBuild build) {
   if (!cpu_features_known) {
     cpu_features = ask_cpu();
     cpu_features_known = true;
   }
   const CpuFeatures& features = cpu_features;
-  switch (variant) {
-    case RenderVariant::reference:
-    case RenderVariant::portable:
+  switch (build) {
+    case RenderBuild::reference:
+    case RenderBuild::portable:
       return true;
-    case RenderVariant::sse2:
+    case RenderBuild::sse2:
       return features.sse2;
-    case RenderVariant::ssse3:
+    case RenderBuild::ssse3:
       return features.ssse3;
-    case RenderVariant::avx2:
+    case RenderBuild::avx2:
       return features.avx2;
-    case RenderVariant::avx512:
+    case RenderBuild::avx512:
       return features.avx512;
   }
   return false;
@@ -107,8 +107,8 @@ bool cpu_runs(RenderVariant variant) {
 
 #else
 
-bool cpu_runs(RenderVariant variant) {
-  return variant == RenderVariant::reference || variant == RenderVariant::portable;
+bool cpu_runs(RenderBuild build) {
+  return build == RenderBuild::reference || build == RenderBuild::portable;
 }
 
 #endif
@@ -116,38 +116,37 @@ bool cpu_runs(RenderVariant variant) {
 RenderLinesFunction chosen = nullptr;
 
 RenderLinesFunction chosen_function() {
-  if (chosen == nullptr) chosen = render_variant_function(chosen_render_variant());
+  if (chosen == nullptr) chosen = render_build_function(chosen_render_build());
   return chosen;
 }
 
 }  // namespace
 
-const char* render_variant_name(RenderVariant variant) {
-  return entry_of(variant).name;
+const char* render_build_name(RenderBuild build) {
+  return entry_of(build).name;
 }
 
-RenderLinesFunction render_variant_function(RenderVariant variant) {
-  return entry_of(variant).function;
+RenderLinesFunction render_build_function(RenderBuild build) {
+  return entry_of(build).function;
 }
 
-bool render_variant_supported(RenderVariant variant) {
-  return entry_of(variant).function != nullptr && cpu_runs(variant);
+bool render_build_supported(RenderBuild build) {
+  return entry_of(build).function != nullptr && cpu_runs(build);
 }
 
-RenderVariant widest_render_variant(const char* cap) {
-  int widest = render_variant_count - 1;
-  for (int v = 0; cap != nullptr && v < render_variant_count; ++v) {
-    if (std::strcmp(cap, variants[v].name) == 0) widest = v;
+RenderBuild widest_render_build(const char* cap) {
+  int widest = render_build_count - 1;
+  for (int v = 0; cap != nullptr && v < render_build_count; ++v) {
+    if (std::strcmp(cap, builds[v].name) == 0) widest = v;
   }
   for (int v = widest; v > 0; --v) {
-    if (render_variant_supported(static_cast<RenderVariant>(v)))
-      return static_cast<RenderVariant>(v);
+    if (render_build_supported(static_cast<RenderBuild>(v))) return static_cast<RenderBuild>(v);
   }
-  return RenderVariant::reference;
+  return RenderBuild::reference;
 }
 
-RenderVariant chosen_render_variant() {
-  return widest_render_variant(std::getenv("HEXORIUM_ISA"));
+RenderBuild chosen_render_build() {
+  return widest_render_build(std::getenv("HEXORIUM_ISA"));
 }
 
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,

@@ -6,18 +6,8 @@
 
 #include "char_column.h"
 #include "dump_text.h"
-#include "render_lines_variants.h"
-
-namespace {
-
-char* put_line_end(char* out) {
-  out[0] = ' ';
-  out[1] = '\r';
-  out[2] = '\n';
-  return out + 3;
-}
-
-}  // namespace
+#include "render_lines_builds.h"
+#include "render_lines_tables.h"
 
 // The same lines as the reference, built with fewer and wider steps and
 // without a branch on the bytes in the common cases:
@@ -132,40 +122,10 @@ struct AllLineTables {
 };
 constexpr AllLineTables all_line_tables;
 
-// The JIS conversion by table: the first Shift-JIS byte depends only on the
-// first JIS byte, the second only on the second JIS byte and on whether the
-// first is odd.
-struct JisTables {
-  unsigned char first[256];
-  unsigned char second[2][256];  // [first JIS byte odd][second JIS byte]
-  constexpr JisTables() : first(), second() {
-    for (int v = 0x21; v <= 0x7E; ++v) {
-      const auto j = static_cast<unsigned char>(v);
-      first[v] = jis_to_shift_jis(j, 0x21).first;
-      second[0][v] = jis_to_shift_jis(0x22, j).second;
-      second[1][v] = jis_to_shift_jis(0x21, j).second;
-    }
-  }
-};
-constexpr JisTables jis_tables;
-
 const LineTables& current_line_tables() {
   return all_line_tables.of_settings[(opt_jis ? 1 : 0) | (opt_pc98 ? 2 : 0) |
                                      (opt_no_gaiji ? 4 : 0) | (opt_ascii_only ? 8 : 0)];
 }
-
-// Bit i of the index set: lane i all ones.
-struct LaneMasks {
-  std::uint64_t of_bits[256];
-  constexpr LaneMasks() : of_bits() {
-    for (int bits = 0; bits < 256; ++bits) {
-      for (int i = 0; i < 8; ++i) {
-        if (bits & (1 << i)) of_bits[bits] |= 0xFFull << (8 * i);
-      }
-    }
-  }
-};
-constexpr LaneMasks lane_masks;
 
 struct FastColumn {
   int length;

@@ -1,6 +1,6 @@
 // The plain bulk renderer: the same text, carry and single write as
 // render_lines(), built without its shortcuts. The fast renderer is checked
-// against it byte for byte, and so is any later variant.
+// against it byte for byte, and so is every build of it.
 #pragma once
 
 #include <cstdint>

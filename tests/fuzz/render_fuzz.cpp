@@ -14,8 +14,8 @@
 #include "fuzz_checks.h"
 #include "render_line.h"
 #include "render_lines.h"
+#include "render_lines_builds.h"
 #include "render_lines_reference.h"
-#include "render_lines_variants.h"
 #include "settings.h"
 
 namespace {
@@ -189,12 +189,12 @@ void check_render_lines(const Case& c) {
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
   // Every other build this processor runs must agree too, not only the one
   // render_lines() chose; they serve Shift-JIS alone.
-  for (int v = 0; v < render_variant_count && !encoded(); ++v) {
-    const auto variant = static_cast<RenderVariant>(v);
-    if (!render_variant_supported(variant)) continue;
-    const Chunk other = run_bulk(render_variant_function(variant), c);
-    FUZZ_CHECK(other.text == reference.text, render_variant_name(variant));
-    FUZZ_CHECK(other.carry == reference.carry, render_variant_name(variant));
+  for (int v = 0; v < render_build_count && !encoded(); ++v) {
+    const auto build = static_cast<RenderBuild>(v);
+    if (!render_build_supported(build)) continue;
+    const Chunk other = run_bulk(render_build_function(build), c);
+    FUZZ_CHECK(other.text == reference.text, render_build_name(build));
+    FUZZ_CHECK(other.carry == reference.carry, render_build_name(build));
   }
 
   const std::vector<std::string_view> lines = split_chunk(fast.text, c);

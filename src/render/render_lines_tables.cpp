@@ -1,4 +1,4 @@
-#include "render_lines_blocks.h"
+#include "render_lines_tables.h"
 
 namespace {
 

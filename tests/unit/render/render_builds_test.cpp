@@ -14,12 +14,12 @@
 
 #include "fake_platform.h"
 #include "line_fixture.h"
-#include "render_lines_variants.h"
+#include "render_lines_builds.h"
 
 // Listed test names show the build by name, not as raw bytes. It stands
 // beside the enum's own namespace so that gtest finds it.
-void PrintTo(RenderVariant variant, std::ostream* out) {
-  *out << render_variant_name(variant);
+void PrintTo(RenderBuild build, std::ostream* out) {
+  *out << render_build_name(build);
 }
 
 namespace {
@@ -44,19 +44,19 @@ std::string where(const Options& o, const Chunk& chunk) {
          std::to_string(chunk.data.size() / 16);
 }
 
-class RenderVariants : public ::testing::TestWithParam<RenderVariant> {
+class RenderBuilds : public ::testing::TestWithParam<RenderBuild> {
  protected:
   void SetUp() override {
     reset_fake();
-    if (!render_variant_supported(GetParam())) {
-      GTEST_SKIP() << render_variant_name(GetParam())
+    if (!render_build_supported(GetParam())) {
+      GTEST_SKIP() << render_build_name(GetParam())
                    << " is not in this build or this processor lacks its instructions";
     }
-    render = render_variant_function(GetParam());
+    render = render_build_function(GetParam());
   }
   void TearDown() override { reset_fake(); }
 
-  // The variant against the reference under settings `o`: the same text
+  // The build against the reference under settings `o`: the same text
   // and carry, first into a buffer of exactly the text's size (where the
   // sanitizers catch a write beyond it), then with guard bytes behind.
   void expect_same(const Options& o, const Chunk& chunk) {
@@ -93,7 +93,7 @@ Chunk random_chunk(std::mt19937& rng, unsigned lines) {
   return chunk;
 }
 
-TEST_P(RenderVariants, RandomChunksOfEveryLength) {
+TEST_P(RenderBuilds, RandomChunksOfEveryLength) {
   std::mt19937 rng(20261221);
   for (int round = 0; round < 60; ++round) {
     // Every remainder of four, and chunks of more than one block.
@@ -104,7 +104,7 @@ TEST_P(RenderVariants, RandomChunksOfEveryLength) {
 }
 
 // The chunk sizes of the dump drivers under each of /H and /N.
-TEST_P(RenderVariants, RandomChunksOfTheDriversSizes) {
+TEST_P(RenderBuilds, RandomChunksOfTheDriversSizes) {
   std::mt19937 rng(5);
   for (unsigned lines : {818u, 743u, 681u, 629u}) {
     expect_same_under_all_options(random_chunk(rng, lines));
@@ -129,7 +129,7 @@ Chunk made_chunk(unsigned lines, unsigned char fill,
 // as byte 0 of the next line, every byte value in turn: the pairs cross line
 // ends, block ends (every fourth line) and the chunk's end into the
 // look-ahead byte. The four shifts bring each value to each line of a block.
-TEST_P(RenderVariants, LeadBytesAtByte15BeforeEveryByte) {
+TEST_P(RenderBuilds, LeadBytesAtByte15BeforeEveryByte) {
   for (unsigned char lead : {0x81, 0x85, 0x86, 0x9F, 0xE0, 0xF0, 0xFC, 0x2B, 0x7E}) {
     for (unsigned shift = 0; shift < 4; ++shift) {
       Chunk chunk = made_chunk(256, 'A', {});
@@ -147,7 +147,7 @@ TEST_P(RenderVariants, LeadBytesAtByte15BeforeEveryByte) {
 // within a run, and a break at any offset moves every later pair by one.
 // The runs cross every block end; each chunk is tried with and without
 // carry in.
-TEST_P(RenderVariants, RunsOfPossiblePairsAcrossBlocks) {
+TEST_P(RenderBuilds, RunsOfPossiblePairsAcrossBlocks) {
   for (unsigned char fill : {0x88, 0x85, 0x30, 0xF0}) {
     for (unsigned breaker = 0; breaker <= 16 * 9; breaker += 3) {
       for (int carry = 0; carry < 2; ++carry) {
@@ -160,7 +160,7 @@ TEST_P(RenderVariants, RunsOfPossiblePairsAcrossBlocks) {
 
 // Every byte value at every position of a line, once in order and once
 // with a lead byte in front of each.
-TEST_P(RenderVariants, EveryByteValue) {
+TEST_P(RenderBuilds, EveryByteValue) {
   Chunk plain = made_chunk(16, 0, {});
   Chunk led = made_chunk(32, 0, {});
   for (int v = 0; v < 256; ++v) {
@@ -179,7 +179,7 @@ TEST_P(RenderVariants, EveryByteValue) {
 
 // The pairs that /N follows with a space, at every position, so that a line
 // grows up to 88 bytes and the lines after it move.
-TEST_P(RenderVariants, Pc98PairsAtEveryPosition) {
+TEST_P(RenderBuilds, Pc98PairsAtEveryPosition) {
   for (unsigned position = 0; position < 16 * 5; ++position) {
     Chunk chunk = made_chunk(5, 'x', {{position, 0x85}, {position + 1, 0x40}});
     expect_same_under_all_options(chunk);
@@ -205,7 +205,7 @@ TEST_P(RenderVariants, Pc98PairsAtEveryPosition) {
 
 // Column header blocks and address digits at page ends, and the wrap from
 // FFFFFFF0h to 0, with chunks that end just before or after them.
-TEST_P(RenderVariants, AddressesAcrossPagesAndTheWrap) {
+TEST_P(RenderBuilds, AddressesAcrossPagesAndTheWrap) {
   std::mt19937 rng(77);
   for (std::uint32_t start : {0xC0u, 0xF0u, 0xFFC0u, 0xFFFFFFC0u, 0xFFFFFFD0u, 0xFFFFFFF0u}) {
     for (unsigned lines = 1; lines <= 6; ++lines) {
@@ -217,41 +217,40 @@ TEST_P(RenderVariants, AddressesAcrossPagesAndTheWrap) {
   }
 }
 
-std::string variant_name(const ::testing::TestParamInfo<RenderVariant>& info) {
-  return render_variant_name(info.param);
+std::string build_name(const ::testing::TestParamInfo<RenderBuild>& info) {
+  return render_build_name(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, RenderVariants,
-                         ::testing::Values(RenderVariant::portable, RenderVariant::sse2,
-                                           RenderVariant::ssse3, RenderVariant::avx2,
-                                           RenderVariant::avx512),
-                         variant_name);
+INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds,
+                         ::testing::Values(RenderBuild::portable, RenderBuild::sse2,
+                                           RenderBuild::ssse3, RenderBuild::avx2,
+                                           RenderBuild::avx512),
+                         build_name);
 
 // ---- The choice -----------------------------------------------------------------
 
-TEST(RenderVariantChoice, CapAdmitsItsOwnAndNarrowerBuilds) {
-  for (int v = 0; v < render_variant_count; ++v) {
-    const auto cap = static_cast<RenderVariant>(v);
-    const RenderVariant chosen = widest_render_variant(render_variant_name(cap));
-    EXPECT_LE(static_cast<int>(chosen), v) << render_variant_name(cap);
-    EXPECT_TRUE(render_variant_supported(chosen)) << render_variant_name(cap);
-    if (render_variant_supported(cap)) {
+TEST(RenderBuildChoice, CapAdmitsItsOwnAndNarrowerBuilds) {
+  for (int v = 0; v < render_build_count; ++v) {
+    const auto cap = static_cast<RenderBuild>(v);
+    const RenderBuild chosen = widest_render_build(render_build_name(cap));
+    EXPECT_LE(static_cast<int>(chosen), v) << render_build_name(cap);
+    EXPECT_TRUE(render_build_supported(chosen)) << render_build_name(cap);
+    if (render_build_supported(cap)) {
       EXPECT_EQ(chosen, cap);
     }
   }
 }
 
-TEST(RenderVariantChoice, NoCapTakesTheWidestSupported) {
-  RenderVariant widest = RenderVariant::reference;
-  for (int v = 0; v < render_variant_count; ++v) {
-    if (render_variant_supported(static_cast<RenderVariant>(v)))
-      widest = static_cast<RenderVariant>(v);
+TEST(RenderBuildChoice, NoCapTakesTheWidestSupported) {
+  RenderBuild widest = RenderBuild::reference;
+  for (int v = 0; v < render_build_count; ++v) {
+    if (render_build_supported(static_cast<RenderBuild>(v))) widest = static_cast<RenderBuild>(v);
   }
-  EXPECT_EQ(widest_render_variant(nullptr), widest);
-  EXPECT_EQ(widest_render_variant(""), widest);
-  EXPECT_EQ(widest_render_variant("avx1024"), widest);
-  EXPECT_EQ(widest_render_variant("reference"), RenderVariant::reference);
-  EXPECT_TRUE(render_variant_supported(RenderVariant::portable));
+  EXPECT_EQ(widest_render_build(nullptr), widest);
+  EXPECT_EQ(widest_render_build(""), widest);
+  EXPECT_EQ(widest_render_build("avx1024"), widest);
+  EXPECT_EQ(widest_render_build("reference"), RenderBuild::reference);
+  EXPECT_TRUE(render_build_supported(RenderBuild::portable));
 }
 
 }  // namespace

@@ -11,15 +11,15 @@
 // the stack beyond 16 bytes, so it would spill 32- and 64-byte registers to
 // misaligned slots: there the AVX2 and AVX-512 builds are left out.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define HEXORIUM_SSE_RENDERERS 1
+#define HEXORIUM_SSE_BUILDS 1
 #if defined(_WIN32) && !defined(__clang__)
-#define HEXORIUM_AVX_RENDERERS 0
+#define HEXORIUM_AVX_BUILDS 0
 #else
-#define HEXORIUM_AVX_RENDERERS 1
+#define HEXORIUM_AVX_BUILDS 1
 #endif
 #else
-#define HEXORIUM_SSE_RENDERERS 0
-#define HEXORIUM_AVX_RENDERERS 0
+#define HEXORIUM_SSE_BUILDS 0
+#define HEXORIUM_AVX_BUILDS 0
 #endif
 
 using RenderLinesFunction = int (*)(char* output, std::int32_t address, const unsigned char* data,
@@ -27,24 +27,24 @@ using RenderLinesFunction = int (*)(char* output, std::int32_t address, const un
 
 // From the narrowest to the widest; a cap admits its own and every earlier
 // one.
-enum class RenderVariant { reference, portable, sse2, ssse3, avx2, avx512 };
-inline constexpr int render_variant_count = 6;
+enum class RenderBuild { reference, portable, sse2, ssse3, avx2, avx512 };
+inline constexpr int render_build_count = 6;
 
 // "reference", "portable", "sse2", ...: the names HEXORIUM_ISA takes.
-const char* render_variant_name(RenderVariant variant);
+const char* render_build_name(RenderBuild build);
 
-// The variant's function, or nullptr when this binary was built without it.
-RenderLinesFunction render_variant_function(RenderVariant variant);
+// The build's function, or nullptr when this binary was built without it.
+RenderLinesFunction render_build_function(RenderBuild build);
 
 // Built into this binary, and the CPU has the instructions it needs.
-bool render_variant_supported(RenderVariant variant);
+bool render_build_supported(RenderBuild build);
 
-// The widest supported variant that the cap admits; a cap that names no
-// variant (nullptr, empty, unknown) admits every one.
-RenderVariant widest_render_variant(const char* cap);
+// The widest supported build that the cap admits; a cap that names no
+// build (nullptr, empty, unknown) admits every one.
+RenderBuild widest_render_build(const char* cap);
 
-// The variant render_lines() uses: widest_render_variant(HEXORIUM_ISA).
-RenderVariant chosen_render_variant();
+// The build render_lines() uses: widest_render_build(HEXORIUM_ISA).
+RenderBuild chosen_render_build();
 
 // The builds themselves, declared here for the tests and the benchmark.
 int render_lines_portable(char* output, std::int32_t address, const unsigned char* data, int carry,

@@ -1,0 +1,80 @@
+// The vector operations of the AVX-512 build (F and BW), a block of four
+// lines in one register, the masks in mask registers. Included inside the
+// build's own namespace, after <immintrin.h>.
+
+struct Avx512 {
+  using vec = __m512i;
+  using mask = __mmask64;
+  static constexpr unsigned lines = 4;
+  static constexpr bool single_select = true;
+  static constexpr bool byte_shuffle = true;
+
+  static vec load(const void* at) { return _mm512_loadu_si512(at); }
+  static vec constant(const void* at) { return _mm512_load_si512(at); }
+  static void store_line(char* out, vec v, unsigned line) {
+    auto* at = reinterpret_cast<__m128i*>(out);
+    switch (line) {
+      case 0:
+        _mm_storeu_si128(at, _mm512_castsi512_si128(v));
+        break;
+      case 1:
+        _mm_storeu_si128(at, _mm512_extracti32x4_epi32(v, 1));
+        break;
+      case 2:
+        _mm_storeu_si128(at, _mm512_extracti32x4_epi32(v, 2));
+        break;
+      default:
+        _mm_storeu_si128(at, _mm512_extracti32x4_epi32(v, 3));
+        break;
+    }
+  }
+
+  static vec add(vec a, vec b) { return _mm512_add_epi8(a, b); }
+  static vec sub(vec a, vec b) { return _mm512_sub_epi8(a, b); }
+  static vec average(vec a, vec b) { return _mm512_avg_epu8(a, b); }
+  static vec and_(vec a, vec b) { return _mm512_and_si512(a, b); }
+  static vec or_(vec a, vec b) { return _mm512_or_si512(a, b); }
+  static vec xor_(vec a, vec b) { return _mm512_xor_si512(a, b); }
+  static vec zero() { return _mm512_setzero_si512(); }
+  template <int n>
+  static vec shift_lanes_up(vec v) {
+    return _mm512_bslli_epi128(v, n);
+  }
+  template <int n>
+  static vec shift_lanes_down(vec v) {
+    return _mm512_bsrli_epi128(v, n);
+  }
+  static vec shuffle(vec table, vec index) { return _mm512_shuffle_epi8(table, index); }
+  static vec shift_right_bits4(vec v) { return _mm512_srli_epi16(v, 4); }
+  static vec interleave_low(vec a, vec b) { return _mm512_unpacklo_epi8(a, b); }
+  static vec interleave_high(vec a, vec b) { return _mm512_unpackhi_epi8(a, b); }
+  template <int n>
+  static vec join_lanes(vec high, vec low) {
+    return _mm512_alignr_epi8(high, low, n);
+  }
+
+  static mask equal(vec a, vec b) { return _mm512_cmpeq_epi8_mask(a, b); }
+  static mask at_most(vec a, vec b) { return _mm512_cmple_epu8_mask(a, b); }
+  static mask both(mask a, mask b) { return a & b; }
+  static mask either(mask a, mask b) { return a | b; }
+  static mask but_not(mask a, mask b) { return a & ~b; }
+  static vec select(mask m, vec if_set, vec if_clear) {
+    return _mm512_mask_blend_epi8(m, if_clear, if_set);
+  }
+  static std::uint64_t bits(mask m) { return m; }
+
+  static mask invert(mask m) { return ~m; }
+  static mask mask_constant(const void* at) { return _mm512_movepi8_mask(constant(at)); }
+  static std::uint64_t top_bits(vec v) { return _mm512_movepi8_mask(v); }
+
+  static vec clear(mask m, vec v) { return _mm512_maskz_mov_epi8(~m, v); }
+  static vec less_one(mask m, vec v) { return _mm512_mask_sub_epi8(v, m, v, _mm512_set1_epi8(1)); }
+
+  static vec low_words(std::uint64_t word) {
+    return _mm512_maskz_set1_epi64(0x55, static_cast<long long>(word));
+  }
+
+  using spread_bits = __mmask64;
+  static spread_bits spread(std::uint64_t word) { return word; }
+  static mask expand(spread_bits word, unsigned) { return word; }
+};

@@ -1,0 +1,234 @@
+// The constant tables of the fast builds of the bulk renderer: what each
+// column of a line holds, the vector constants (every byte value repeated,
+// the per-lane shuffle indices and templates), the masks of the bits of a
+// byte, and the JIS conversion by table. Plain data and constexpr rules:
+// nothing here uses a vector instruction.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "char_column.h"
+#include "dump_text.h"
+
+inline constexpr unsigned block_lines = 4;
+inline constexpr unsigned block_bytes = 16 * block_lines;
+
+// Bit 0 of every line of a block.
+inline constexpr std::uint64_t block_line_starts = 0x0001000100010001ull;
+
+// ---- What each of the first 64 columns of a line holds -------------------------
+
+// The address (written on its own), a fixed character, the high or the low
+// hex digit of byte k, or position k of the character column.
+enum class HeadSource : unsigned char { address, fixed, high_digit, low_digit, column };
+
+struct HeadColumn {
+  HeadSource source;
+  unsigned char index;  // k
+  char fixed;
+};
+
+constexpr HeadColumn head_column(int c) {
+  if (c < 8) return {HeadSource::address, static_cast<unsigned char>(c), 0};
+  if (c == 8) return {HeadSource::fixed, 0, ':'};
+  if (c < 10) return {HeadSource::fixed, 0, ' '};
+  if (c < 58) {
+    const auto k = static_cast<unsigned char>((c - 10) / 3);
+    switch ((c - 10) % 3) {
+      case 0:
+        return {HeadSource::high_digit, k, 0};
+      case 1:
+        return {HeadSource::low_digit, k, 0};
+      default:
+        return {HeadSource::fixed, 0, k == 7 ? '-' : ' '};
+    }
+  }
+  if (c < 60) return {HeadSource::fixed, 0, ' '};
+  return {HeadSource::column, static_cast<unsigned char>(c - 60), 0};
+}
+
+// The shuffle index of column c of a line for the builds that shuffle the
+// hex digits into place 16 columns at a time: columns 16j to 16j + 15 take
+// their digits from one 16-byte source each, the digit pairs of bytes 0 to 7
+// (j = 0, 1), of bytes 7 (low digit only) to 14 (j = 2), of bytes 8 to 15
+// (j = 3). The digits stand in a source as high, low, high, low...; a column
+// that takes none gets 80h, which the shuffle turns into 00h for the template
+// to fill.
+constexpr signed char head_shuffle_index(int c) {
+  constexpr int digit_offset_of_part[4] = {0, 0, 15, 16};
+  const HeadColumn column = head_column(c);
+  const bool takes_digit =
+      column.source == HeadSource::high_digit || column.source == HeadSource::low_digit;
+  if (!takes_digit) return static_cast<signed char>(0x80);
+  const int digit = 2 * column.index + (column.source == HeadSource::low_digit ? 1 : 0);
+  return static_cast<signed char>(digit - digit_offset_of_part[c / 16]);
+}
+
+inline constexpr char hex_digits[] = "0123456789ABCDEF";
+
+// ---- Vector constants ------------------------------------------------------------
+
+// Every byte value repeated 64 times. Defined in a file of its own: a build
+// that cannot see the values loads a constant where it is used, often as
+// part of the instruction, where g++ would build a repeated byte anew at
+// each use, with two of its three instructions on the shuffle port that the
+// builds need most.
+extern const std::uint8_t (&repeated_bytes)[256][64];
+
+// Constants of 16 bytes, one per line, repeated for the four lines of a
+// block, so that a build of any width loads its own from the same place.
+struct LaneConstants {
+  alignas(64) signed char head_shuffle[4][64];  // part j: columns 16j to 16j + 15
+  alignas(64) char head_template[4][64];        // the fixed characters, 00h elsewhere
+  alignas(64) char digits[64];                  // "0123456789ABCDEF"
+  // The bytes from column 76 on, before the seventeenth position is filled
+  // in: a space, CR and LF, or, when a pair crosses the line end, a gap for
+  // the seventeenth position first.
+  alignas(64) char end_plain[64];
+  alignas(64) char end_crossed[64];
+  alignas(64) unsigned char first_lane[64];  // FFh in lane 0 of each line
+  // Bit g of a 64-bit word as lane g of a mask: the byte of the word that
+  // holds the bit, and the bit within it.
+  alignas(64) unsigned char bit_byte[64];
+  alignas(64) unsigned char bit_of_byte[64];
+  constexpr LaneConstants()
+      : head_shuffle(),
+        head_template(),
+        digits(),
+        end_plain(),
+        end_crossed(),
+        first_lane(),
+        bit_byte(),
+        bit_of_byte() {
+    for (int g = 0; g < 64; ++g) {
+      const int lane = g % 16;
+      for (int j = 0; j < 4; ++j) {
+        head_shuffle[j][g] = head_shuffle_index(16 * j + lane);
+        const HeadColumn column = head_column(16 * j + lane);
+        if (column.source == HeadSource::fixed) head_template[j][g] = column.fixed;
+      }
+      digits[g] = hex_digits[lane];
+      constexpr char line_end[] = " \r\n";
+      end_plain[g] = lane < 3 ? line_end[lane] : 0;
+      end_crossed[g] = lane >= 1 && lane < 4 ? line_end[lane - 1] : 0;
+      first_lane[g] = lane == 0 ? 0xFF : 0;
+      bit_byte[g] = static_cast<unsigned char>(g / 8);
+      bit_of_byte[g] = static_cast<unsigned char>(1u << (g % 8));
+    }
+  }
+};
+inline constexpr LaneConstants lane_constants;
+
+// The byte classes that the column asks most, looked up by the two
+// nibbles of a byte: each class is a union of rectangles of high and low
+// nibbles, each rectangle one bit, set in the entry of every high nibble
+// and of every low nibble it spans, so that the AND of the two entries has
+// the bits of the rectangles that hold the byte. The gaiji lead bytes are
+// bit 7, which a byte's sign gives without a test.
+enum NibbleClass : unsigned char {
+  nibble_display = 0x07,  // 20h to 6Fh and B0h to DFh; 70h to 7Eh; A1h to AFh
+  nibble_lead = 0x98,     // 90h to 9Fh and E0h to EFh; 81h to 8Fh; the gaiji lead bytes
+  nibble_gaiji_lead = 0x80,
+};
+
+struct NibbleRectangle {
+  unsigned char bit;
+  unsigned short high_nibbles;  // bit h: high nibble h
+  unsigned short low_nibbles;
+};
+
+inline constexpr NibbleRectangle nibble_rectangles[] = {
+    {0x01, 0x387C, 0xFFFF},  // 2 to 6, B to D; any
+    {0x02, 0x0080, 0x7FFF},  // 7; 0 to E
+    {0x04, 0x0400, 0xFFFE},  // A; 1 to F
+    {0x08, 0x4200, 0xFFFF},  // 9, E; any
+    {0x10, 0x0100, 0xFFFE},  // 8; 1 to F
+    {0x80, 0x8000, 0x1FFF},  // F; 0 to C
+};
+
+struct NibbleTables {
+  alignas(64) unsigned char high[64];  // by high nibble, repeated for each line
+  alignas(64) unsigned char low[64];
+  constexpr NibbleTables() : high(), low() {
+    for (int g = 0; g < 64; ++g) {
+      for (const NibbleRectangle& r : nibble_rectangles) {
+        if (r.high_nibbles & (1u << (g % 16))) high[g] |= r.bit;
+        if (r.low_nibbles & (1u << (g % 16))) low[g] |= r.bit;
+      }
+    }
+  }
+};
+inline constexpr NibbleTables nibble_tables;
+
+constexpr bool nibble_tables_follow_the_rules() {
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<unsigned char>(v);
+    const unsigned bits = nibble_tables.high[v >> 4] & nibble_tables.low[v & 15];
+    if (((bits & nibble_display) != 0) != is_display_byte(c)) return false;
+    if (((bits & nibble_lead) != 0) != is_lead_byte(c)) return false;
+    if (((bits & nibble_gaiji_lead) != 0) != is_gaiji_lead_byte(c)) return false;
+  }
+  return true;
+}
+static_assert(nibble_tables_follow_the_rules());
+
+// Columns 0 to 15 of line n of a page (n up to 18, so that a register of
+// up to four lines from any line of the page reads within the table): the
+// fixed characters, and the last two address digits, that count the lines
+// in the page, and 0. The page's six digits and the hex digits are added.
+struct LineHeads {
+  char of_line[19][16];
+  constexpr LineHeads() : of_line() {
+    for (int n = 0; n < 19; ++n) {
+      for (int c = 0; c < 16; ++c) {
+        const HeadColumn column = head_column(c);
+        if (column.source == HeadSource::fixed) of_line[n][c] = column.fixed;
+      }
+      of_line[n][6] = hex_digits[n % 16];
+      of_line[n][7] = '0';
+    }
+  }
+};
+inline constexpr LineHeads line_heads;
+
+// Bit i of the index as byte i all ones: eight bits of a mask as eight
+// bytes, for the builds without a byte shuffle.
+struct LaneMasks {
+  std::uint64_t of_bits[256];
+  constexpr LaneMasks() : of_bits() {
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int i = 0; i < 8; ++i) {
+        if (bits & (1 << i)) of_bits[bits] |= 0xFFull << (8 * i);
+      }
+    }
+  }
+};
+inline constexpr LaneMasks lane_masks;
+
+// ---- The JIS conversion by table -------------------------------------------------
+
+// The first Shift-JIS byte depends only on the first JIS byte, the second
+// only on the second JIS byte and on whether the first is odd.
+struct JisTables {
+  unsigned char first[256];
+  unsigned char second[2][256];  // [first JIS byte odd][second JIS byte]
+  constexpr JisTables() : first(), second() {
+    for (int v = 0x21; v <= 0x7E; ++v) {
+      const auto j = static_cast<unsigned char>(v);
+      first[v] = jis_to_shift_jis(j, 0x21).first;
+      second[0][v] = jis_to_shift_jis(0x22, j).second;
+      second[1][v] = jis_to_shift_jis(0x21, j).second;
+    }
+  }
+};
+inline constexpr JisTables jis_tables;
+
+// ---- The line end ------------------------------------------------------------------
+
+inline char* put_line_end(char* out) {
+  out[0] = ' ';
+  out[1] = '\r';
+  out[2] = '\n';
+  return out + 3;
+}
