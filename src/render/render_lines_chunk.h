@@ -16,10 +16,6 @@
 #include "render_lines_tables.h"
 #include "settings.h"
 
-// The address words below are put together lane by lane in little-endian
-// order; the vector builds exist for x86 only.
-static_assert(std::endian::native == std::endian::little);
-
 // ---- The settings as a mode --------------------------------------------------------
 
 // Which pairs the column forms: Shift-JIS characters, only the gaiji
@@ -121,7 +117,9 @@ inline char* start_line(char* out, ChunkState& state) {
 }
 
 inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_page) {
-  const std::uint64_t word = page | line_digit_words.of_line[line_in_page];
+  // Put together digit by digit from the low byte up.
+  std::uint64_t word = page | line_digit_words.of_line[line_in_page];
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(line, &word, sizeof word);
 }
 
