@@ -1,10 +1,10 @@
-// The scalar half of the vector builds of the bulk renderer, shared by all of
-// them: the settings as one of a few modes, the walk that decides the pairs
+// The scalar half of the kernel of the bulk renderer, shared by all its
+// builds: the settings as one of a few modes, the walk that decides the pairs
 // of a block of four lines from bit masks (bit q stands for byte q of the
 // block), the address digits, the extra spaces of /N, and the chunk around
 // the blocks. No vector type appears here: each build includes this before
 // it switches to its own instruction set, so that whatever the compiler does
-// not inline runs on any x86-64 processor.
+// not inline runs on any processor.
 #pragma once
 
 #include <bit>
