@@ -1,10 +1,10 @@
-// The scalar half of the vector builds of the bulk renderer, shared by all of
-// them: the settings as one of a few modes, the walk that decides the pairs
+// The scalar half of the kernel of the bulk renderer, shared by all its
+// builds: the settings as one of a few modes, the walk that decides the pairs
 // of a block of four lines from bit masks (bit q stands for byte q of the
 // block), the address digits, the extra spaces of /N, and the chunk around
 // the blocks. No vector type appears here: each build includes this before
 // it switches to its own instruction set, so that whatever the compiler does
-// not inline runs on any x86-64 processor.
+// not inline runs on any processor.
 #pragma once
 
 #include <bit>
@@ -15,10 +15,6 @@
 #include "dump_text.h"
 #include "render_lines_tables.h"
 #include "settings.h"
-
-// The address words below are put together lane by lane in little-endian
-// order; the vector builds exist for x86 only.
-static_assert(std::endian::native == std::endian::little);
 
 // ---- The settings as a mode --------------------------------------------------------
 
@@ -121,7 +117,9 @@ inline char* start_line(char* out, ChunkState& state) {
 }
 
 inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_page) {
-  const std::uint64_t word = page | line_digit_words.of_line[line_in_page];
+  // Put together digit by digit from the low byte up.
+  std::uint64_t word = page | line_digit_words.of_line[line_in_page];
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   std::memcpy(line, &word, sizeof word);
 }
 

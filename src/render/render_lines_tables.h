@@ -1,8 +1,8 @@
 // The constant tables of the fast builds of the bulk renderer: what each
 // column of a line holds, the vector constants (every byte value repeated,
-// the per-lane shuffle indices and templates), the masks of the bits of a
-// byte, and the JIS conversion by table. Plain data and constexpr rules:
-// nothing here uses a vector instruction.
+// the per-lane shuffle indices and templates) and the masks of the bits of
+// a byte. Plain data and constexpr rules: nothing here uses a vector
+// instruction.
 #pragma once
 
 #include <cstdint>
@@ -205,30 +205,3 @@ struct LaneMasks {
   }
 };
 inline constexpr LaneMasks lane_masks;
-
-// ---- The JIS conversion by table -------------------------------------------------
-
-// The first Shift-JIS byte depends only on the first JIS byte, the second
-// only on the second JIS byte and on whether the first is odd.
-struct JisTables {
-  unsigned char first[256];
-  unsigned char second[2][256];  // [first JIS byte odd][second JIS byte]
-  constexpr JisTables() : first(), second() {
-    for (int v = 0x21; v <= 0x7E; ++v) {
-      const auto j = static_cast<unsigned char>(v);
-      first[v] = jis_to_shift_jis(j, 0x21).first;
-      second[0][v] = jis_to_shift_jis(0x22, j).second;
-      second[1][v] = jis_to_shift_jis(0x21, j).second;
-    }
-  }
-};
-inline constexpr JisTables jis_tables;
-
-// ---- The line end ------------------------------------------------------------------
-
-inline char* put_line_end(char* out) {
-  out[0] = ' ';
-  out[1] = '\r';
-  out[2] = '\n';
-  return out + 3;
-}

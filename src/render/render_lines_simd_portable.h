@@ -1,0 +1,89 @@
+// The operations of the portable build: 16 bytes, one line, as a plain
+// vector of the compiler's own (vector_size), whose operations it lowers to
+// whatever the processor has, down to a loop over the bytes. Included
+// inside the build's own namespace.
+
+struct Portable {
+  using vec = unsigned char __attribute__((vector_size(16)));
+  using mask = vec;  // FFh in each lane where the test holds
+  static constexpr unsigned lines = 1;
+  static constexpr bool single_select = false;
+  static constexpr bool byte_shuffle = false;
+
+  static vec load(const void* at) {
+    vec v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  }
+  static vec constant(const void* at) { return load(at); }
+  static void store_line(char* out, vec v, unsigned) { std::memcpy(out, &v, sizeof v); }
+  static void store_line_word(char* out, vec v, unsigned) { std::memcpy(out, &v, 4); }
+
+  static vec add(vec a, vec b) { return a + b; }
+  static vec sub(vec a, vec b) { return a - b; }
+  // Rounded up, as the JIS conversion asks.
+  static vec average(vec a, vec b) { return (a | b) - ((a ^ b) >> 1); }
+  static vec and_(vec a, vec b) { return a & b; }
+  static vec or_(vec a, vec b) { return a | b; }
+  static vec xor_(vec a, vec b) { return a ^ b; }
+  static vec zero() { return vec{}; }
+  // Lane i to lane i + n (up) or i - n (down), through memory, where lane
+  // order is byte order whatever the host.
+  template <int n>
+  static vec shift_lanes_up(vec v) {
+    unsigned char bytes[32] = {};
+    std::memcpy(bytes + n, &v, sizeof v);
+    return load(bytes);
+  }
+  template <int n>
+  static vec shift_lanes_down(vec v) {
+    unsigned char bytes[32] = {};
+    std::memcpy(bytes, &v, sizeof v);
+    return load(bytes + n);
+  }
+
+  static mask equal(vec a, vec b) { return (vec)(a == b); }
+  static mask at_most(vec a, vec b) { return (vec)(a <= b); }
+  static mask both(mask a, mask b) { return a & b; }
+  static mask either(mask a, mask b) { return a | b; }
+  static mask but_not(mask a, mask b) { return a & ~b; }
+  static vec select(mask m, vec if_set, vec if_clear) { return (m & if_set) | (if_clear & ~m); }
+  static std::uint64_t bits(mask m) {
+    std::uint64_t half[2];
+    std::memcpy(half, &m, sizeof m);
+    return gather_lane_bits(half[0]) | gather_lane_bits(half[1]) << 8;
+  }
+
+  static mask invert(mask m) { return ~m; }
+  static mask mask_constant(const void* at) { return constant(at); }
+  static std::uint64_t top_bits(vec v) { return bits((vec)((v >> 7) * 0xFF)); }
+
+  static vec clear(mask m, vec v) { return v & ~m; }
+  static vec less_one(mask m, vec v) { return v + m; }
+
+  // The word in lanes 0 to 7, 00h in lanes 8 to 15.
+  static vec low_words(std::uint64_t word) {
+    const std::uint64_t half[2] = {in_lane_order(word), 0};
+    return load(half);
+  }
+
+  using spread_bits = std::uint64_t;
+  static spread_bits spread(std::uint64_t word) { return word; }
+  static mask expand(spread_bits word, unsigned reg) {
+    const auto bits = static_cast<unsigned>(word >> (16 * reg));
+    const std::uint64_t half[2] = {in_lane_order(lane_masks.of_bits[bits & 0xFF]),
+                                   in_lane_order(lane_masks.of_bits[(bits >> 8) & 0xFF])};
+    return load(half);
+  }
+
+ private:
+  // Eight lanes as a word, lane i in bits 8i to 8i + 7, and back.
+  static std::uint64_t in_lane_order(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
+  // Bit 0 of lane i of eight lanes to bit i.
+  static std::uint64_t gather_lane_bits(std::uint64_t lanes) {
+    return ((in_lane_order(lanes) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+  }
+};
