@@ -3,7 +3,7 @@
 // change. The single-line renderer and the plain bulk renderer draw the
 // column with write_char_column(). The fast bulk renderer makes its per-byte
 // tables from the same rules (may_begin_pair, may_end_pair, shown_pair,
-// extra_space_after) and finds the same pairs at once (pair_starts_from_runs).
+// extra_space_after) and finds the same pairs at once, a block at a time.
 //
 // Inline, because the bulk renderer applies these rules to every byte of a
 // large dump and must see through them.
@@ -203,23 +203,6 @@ inline std::uint32_t pair_starts(std::uint32_t candidates, int from, int last) {
     p += 1 + static_cast<int>(bit);
   }
   return starts;
-}
-
-// The same starts as pair_starts from position `from` to 15, computed at
-// once instead of step by step. In a run of consecutive candidates the walk
-// takes the first, skips the second as its trail byte, takes the third, and so
-// on; a run ends with a byte that forms no pair, so the next run starts afresh.
-// Thus the starts are the candidates at an even distance from the beginning of
-// their run. Adding the beginnings of the runs that begin at even positions
-// clears exactly those runs (the carry runs through them); what is cleared are
-// the even runs, the rest are the odd ones.
-inline std::uint32_t pair_starts_from_runs(std::uint32_t candidates, int from) {
-  const std::uint32_t even_positions = 0x55555555u;
-  const std::uint32_t walked = candidates & 0xFFFFu & (0xFFFFu << from);
-  const std::uint32_t run_beginnings = walked & ~(walked << 1);
-  const std::uint32_t even_runs = walked & ~(walked + (run_beginnings & even_positions));
-  const std::uint32_t odd_runs = walked & ~even_runs;
-  return (even_runs & even_positions) | (odd_runs & ~even_positions);
 }
 
 struct ColumnEnd {

@@ -4,6 +4,7 @@
 
 #include "char_column.h"
 #include "line_fixture.h"
+#include "render_lines_chunk.h"
 
 namespace {
 
@@ -187,12 +188,13 @@ TEST(JisConversion, PublishedExamples) {
 namespace {
 
 // The bulk renderer finds where the walk takes its pairs all at once; for
-// every set of candidate positions it must agree with the step-by-step walk.
+// every set of candidate positions of a line, with and without a carried
+// byte 0, it must agree with the step-by-step walk.
 TEST(PairStarts, AtOnceAgreesWithTheWalkForEveryCandidateSet) {
   for (std::uint32_t candidates = 0; candidates < 0x10000; ++candidates) {
-    for (int from : {0, 1}) {
-      ASSERT_EQ(pair_starts_from_runs(candidates, from), pair_starts(candidates, from, 15))
-          << std::hex << candidates << " from " << from;
+    for (int carry : {0, 1}) {
+      ASSERT_EQ(pair_starts_of_block(candidates, carry), pair_starts(candidates, carry, 15))
+          << std::hex << candidates << " carry " << carry;
     }
   }
 }
