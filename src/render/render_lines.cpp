@@ -24,15 +24,15 @@ struct BuildEntry {
 };
 
 constexpr BuildEntry builds[render_build_count] = {
-    {"reference", render_lines_reference}, {"portable", render_lines_portable},
+    {"reference", render_lines_reference}, {"portable", portable_build::render_chunk},
 #if HEXORIUM_SSE_BUILDS
-    {"sse2", render_lines_sse2},           {"ssse3", render_lines_ssse3},
+    {"sse2", sse2_build::render_chunk},    {"ssse3", ssse3_build::render_chunk},
 #else
     {"sse2", nullptr},
     {"ssse3", nullptr},
 #endif
 #if HEXORIUM_AVX_BUILDS
-    {"avx2", render_lines_avx2},           {"avx512", render_lines_avx512},
+    {"avx2", avx2_build::render_chunk},    {"avx512", avx512_build::render_chunk},
 #else
     {"avx2", nullptr},
     {"avx512", nullptr},
@@ -43,75 +43,52 @@ const BuildEntry& entry_of(RenderBuild build) {
   return builds[static_cast<int>(build)];
 }
 
-#if HEXORIUM_SSE_BUILDS
+// Which builds the processor runs and the operating system saves the
+// registers of on a switch, by RenderBuild, asked once, on the first call
+// that needs it. Asked here rather than with __builtin_cpu_supports: that
+// brings the compiler's whole probe, which runs before main in every
+// process, and costs a one-line dump a tenth of its start where each CPUID
+// instruction traps to a hypervisor. A plain flag rather than a
+// function-local static: the program has one thread and needs no guard.
+bool cpu_runs_build[render_build_count] = {true, true, false, false, false, false};
+bool cpu_asked = false;
 
-// What the processor offers and the operating system saves on a switch,
-// asked once, on the first call that needs it. Asked here rather than with
-// __builtin_cpu_supports: that brings the compiler's whole probe, which runs
-// before main in every process, and costs a one-line dump a tenth of its
-// start where each CPUID instruction traps to a hypervisor.
-struct CpuFeatures {
-  bool sse2;
-  bool ssse3;
-  bool avx2;    // with BMI1 and BMI2, as every AVX2 processor has them
-  bool avx512;  // F and BW, with BMI1 and BMI2
-};
+#if HEXORIUM_SSE_BUILDS
 
 __attribute__((target("xsave"))) std::uint64_t saved_register_state() {
   return _xgetbv(0);
 }
 
-CpuFeatures ask_cpu() {
-  CpuFeatures features{false, false, false, false};
+void ask_cpu(bool (&runs)[render_build_count]) {
   unsigned a = 0, b = 0, c = 0, d = 0;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
-  features.sse2 = (d & bit_SSE2) != 0;
-  features.ssse3 = (c & bit_SSSE3) != 0;
-  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return features;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return;
+  runs[static_cast<int>(RenderBuild::sse2)] = (d & bit_SSE2) != 0;
+  runs[static_cast<int>(RenderBuild::ssse3)] = (c & bit_SSSE3) != 0;
+  if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return;
   const std::uint64_t state = saved_register_state();
   const bool ymm_saved = (state & 0x06) == 0x06;  // SSE and AVX state
   const bool zmm_saved = (state & 0xE6) == 0xE6;  // and the AVX-512 state
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return features;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return;
+  // BMI1 and BMI2 with AVX2, as every AVX2 processor has them.
   const bool bmi = (b & bit_BMI) != 0 && (b & bit_BMI2) != 0;
-  features.avx2 = ymm_saved && bmi && (b & bit_AVX2) != 0;
-  features.avx512 = zmm_saved && bmi && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0;
-  return features;
-}
-
-// Asked once; a plain flag rather than a function-local static, since the
-// program has one thread and needs no guard around it.
-CpuFeatures cpu_features;
-bool cpu_features_known = false;
-
-bool cpu_runs(RenderBuild build) {
-  if (!cpu_features_known) {
-    cpu_features = ask_cpu();
-    cpu_features_known = true;
-  }
-  const CpuFeatures& features = cpu_features;
-  switch (build) {
-    case RenderBuild::reference:
-    case RenderBuild::portable:
-      return true;
-    case RenderBuild::sse2:
-      return features.sse2;
-    case RenderBuild::ssse3:
-      return features.ssse3;
-    case RenderBuild::avx2:
-      return features.avx2;
-    case RenderBuild::avx512:
-      return features.avx512;
-  }
-  return false;
+  runs[static_cast<int>(RenderBuild::avx2)] = ymm_saved && bmi && (b & bit_AVX2) != 0;
+  runs[static_cast<int>(RenderBuild::avx512)] =
+      zmm_saved && bmi && (b & bit_AVX512F) != 0 && (b & bit_AVX512BW) != 0;
 }
 
 #else
 
-bool cpu_runs(RenderBuild build) {
-  return build == RenderBuild::reference || build == RenderBuild::portable;
-}
+void ask_cpu(bool (&)[render_build_count]) {}
 
 #endif
+
+bool cpu_runs(RenderBuild build) {
+  if (!cpu_asked) {
+    ask_cpu(cpu_runs_build);
+    cpu_asked = true;
+  }
+  return cpu_runs_build[static_cast<int>(build)];
+}
 
 RenderLinesFunction chosen = nullptr;
 

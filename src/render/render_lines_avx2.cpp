@@ -6,11 +6,7 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "render_lines_chunk.h"
-#include "render_lines_tables.h"
 #include "render_lines_target.h"
 
 HEXORIUM_TARGET_BEGIN("avx2,bmi,bmi2")
@@ -20,10 +16,5 @@ using Simd = Avx2;
 #include "render_lines_kernel.h"
 }  // namespace avx2_build
 HEXORIUM_TARGET_END
-
-int render_lines_avx2(char* output, std::int32_t address, const unsigned char* data, int carry,
-                      unsigned count) {
-  return avx2_build::render_chunk(output, address, data, carry, count);
-}
 
 #endif

@@ -12,11 +12,7 @@
 #endif
 #include <immintrin.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "render_lines_chunk.h"
-#include "render_lines_tables.h"
 #include "render_lines_target.h"
 
 HEXORIUM_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2")
@@ -26,10 +22,5 @@ using Simd = Avx512;
 #include "render_lines_kernel.h"
 }  // namespace avx512_build
 HEXORIUM_TARGET_END
-
-int render_lines_avx512(char* output, std::int32_t address, const unsigned char* data, int carry,
-                        unsigned count) {
-  return avx512_build::render_chunk(output, address, data, carry, count);
-}
 
 #endif

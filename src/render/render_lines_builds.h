@@ -22,8 +22,9 @@
 #define HEXORIUM_AVX_BUILDS 0
 #endif
 
-using RenderLinesFunction = int (*)(char* output, std::int32_t address, const unsigned char* data,
-                                    int carry, unsigned count);
+using RenderLinesSignature = int(char* output, std::int32_t address, const unsigned char* data,
+                                 int carry, unsigned count);
+using RenderLinesFunction = RenderLinesSignature*;
 
 // From the narrowest to the widest; a cap admits its own and every earlier
 // one.
@@ -46,14 +47,20 @@ RenderBuild widest_render_build(const char* cap);
 // The build render_lines() uses: widest_render_build(HEXORIUM_ISA).
 RenderBuild chosen_render_build();
 
-// The builds themselves, declared here for the tests and the benchmark.
-int render_lines_portable(char* output, std::int32_t address, const unsigned char* data, int carry,
-                          unsigned count);
-int render_lines_sse2(char* output, std::int32_t address, const unsigned char* data, int carry,
-                      unsigned count);
-int render_lines_ssse3(char* output, std::int32_t address, const unsigned char* data, int carry,
-                       unsigned count);
-int render_lines_avx2(char* output, std::int32_t address, const unsigned char* data, int carry,
-                      unsigned count);
-int render_lines_avx512(char* output, std::int32_t address, const unsigned char* data, int carry,
-                        unsigned count);
+// The builds themselves: the kernel's render_chunk() in the namespace of
+// each, declared here for the tests and the benchmark.
+namespace portable_build {
+RenderLinesSignature render_chunk;
+}
+namespace sse2_build {
+RenderLinesSignature render_chunk;
+}
+namespace ssse3_build {
+RenderLinesSignature render_chunk;
+}
+namespace avx2_build {
+RenderLinesSignature render_chunk;
+}
+namespace avx512_build {
+RenderLinesSignature render_chunk;
+}

@@ -380,7 +380,7 @@ inline constexpr BlockRun block_runs[mode_count] = {
 };
 static_assert(mode_count == 8);
 
-inline int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
-                        unsigned count) {
+int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
+                 unsigned count) {
   return render_lines_in_blocks(block_runs[current_mode()], output, address, data, carry, count);
 }

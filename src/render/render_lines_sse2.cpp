@@ -6,22 +6,13 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "render_lines_chunk.h"
-#include "render_lines_tables.h"
-#include "render_lines_target.h"
 
 namespace sse2_build {
+#include "render_lines_simd_portable.h"
 #include "render_lines_simd_sse2.h"
 using Simd = Sse2;
 #include "render_lines_kernel.h"
 }  // namespace sse2_build
-
-int render_lines_sse2(char* output, std::int32_t address, const unsigned char* data, int carry,
-                      unsigned count) {
-  return sse2_build::render_chunk(output, address, data, carry, count);
-}
 
 #endif

@@ -6,25 +6,17 @@
 
 #include <immintrin.h>
 
-#include <cstdint>
-#include <cstring>
-
 #include "render_lines_chunk.h"
-#include "render_lines_tables.h"
 #include "render_lines_target.h"
 
 HEXORIUM_TARGET_BEGIN("ssse3")
 namespace ssse3_build {
+#include "render_lines_simd_portable.h"
 #include "render_lines_simd_sse2.h"
 #include "render_lines_simd_ssse3.h"
 using Simd = Ssse3;
 #include "render_lines_kernel.h"
 }  // namespace ssse3_build
 HEXORIUM_TARGET_END
-
-int render_lines_ssse3(char* output, std::int32_t address, const unsigned char* data, int carry,
-                       unsigned count) {
-  return ssse3_build::render_chunk(output, address, data, carry, count);
-}
 
 #endif

@@ -17,35 +17,22 @@ inline constexpr unsigned block_bytes = 16 * block_lines;
 // Bit 0 of every line of a block.
 inline constexpr std::uint64_t block_line_starts = 0x0001000100010001ull;
 
-// ---- What each of the first 64 columns of a line holds -------------------------
+// ---- What each of the first 60 columns of a line holds ---------------------------
 
-// The address (written on its own), a fixed character, the high or the low
-// hex digit of byte k, or position k of the character column.
-enum class HeadSource : unsigned char { address, fixed, high_digit, low_digit, column };
+// The address (A, written on its own), the hex digits of the bytes (h, the
+// high digit then the low one) and the fixed characters; the character
+// column follows from column 60.
+inline constexpr char line_picture[] =
+    "AAAAAAAA: hh hh hh hh hh hh hh hh-hh hh hh hh hh hh hh hh   ";
+static_assert(sizeof line_picture == 60 + 1);
 
-struct HeadColumn {
-  HeadSource source;
-  unsigned char index;  // k
-  char fixed;
-};
+constexpr bool is_digit_column(int c) {
+  return c < 60 && line_picture[c] == 'h';
+}
 
-constexpr HeadColumn head_column(int c) {
-  if (c < 8) return {HeadSource::address, static_cast<unsigned char>(c), 0};
-  if (c == 8) return {HeadSource::fixed, 0, ':'};
-  if (c < 10) return {HeadSource::fixed, 0, ' '};
-  if (c < 58) {
-    const auto k = static_cast<unsigned char>((c - 10) / 3);
-    switch ((c - 10) % 3) {
-      case 0:
-        return {HeadSource::high_digit, k, 0};
-      case 1:
-        return {HeadSource::low_digit, k, 0};
-      default:
-        return {HeadSource::fixed, 0, k == 7 ? '-' : ' '};
-    }
-  }
-  if (c < 60) return {HeadSource::fixed, 0, ' '};
-  return {HeadSource::column, static_cast<unsigned char>(c - 60), 0};
+// The fixed character of column c, 00h where anything else goes.
+constexpr char fixed_character(int c) {
+  return c < 60 && line_picture[c] != 'A' && line_picture[c] != 'h' ? line_picture[c] : 0;
 }
 
 // The shuffle index of column c of a line for the builds that shuffle the
@@ -57,11 +44,9 @@ constexpr HeadColumn head_column(int c) {
 // to fill.
 constexpr signed char head_shuffle_index(int c) {
   constexpr int digit_offset_of_part[4] = {0, 0, 15, 16};
-  const HeadColumn column = head_column(c);
-  const bool takes_digit =
-      column.source == HeadSource::high_digit || column.source == HeadSource::low_digit;
-  if (!takes_digit) return static_cast<signed char>(0x80);
-  const int digit = 2 * column.index + (column.source == HeadSource::low_digit ? 1 : 0);
+  if (!is_digit_column(c)) return static_cast<signed char>(0x80);
+  int digit = 0;  // the digits left of column c
+  for (int i = 0; i < c; ++i) digit += is_digit_column(i) ? 1 : 0;
   return static_cast<signed char>(digit - digit_offset_of_part[c / 16]);
 }
 
@@ -105,8 +90,7 @@ struct LaneConstants {
       const int lane = g % 16;
       for (int j = 0; j < 4; ++j) {
         head_shuffle[j][g] = head_shuffle_index(16 * j + lane);
-        const HeadColumn column = head_column(16 * j + lane);
-        if (column.source == HeadSource::fixed) head_template[j][g] = column.fixed;
+        head_template[j][g] = fixed_character(16 * j + lane);
       }
       digits[g] = hex_digits[lane];
       constexpr char line_end[] = " \r\n";
@@ -181,10 +165,7 @@ struct LineHeads {
   char of_line[19][16];
   constexpr LineHeads() : of_line() {
     for (int n = 0; n < 19; ++n) {
-      for (int c = 0; c < 16; ++c) {
-        const HeadColumn column = head_column(c);
-        if (column.source == HeadSource::fixed) of_line[n][c] = column.fixed;
-      }
+      for (int c = 0; c < 16; ++c) of_line[n][c] = fixed_character(c);
       of_line[n][6] = hex_digits[n % 16];
       of_line[n][7] = '0';
     }
