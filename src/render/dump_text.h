@@ -10,6 +10,8 @@
 inline constexpr std::size_t header_text_length = sizeof header_text - 1;
 inline constexpr std::size_t separator_text_length = sizeof separator_text - 1;
 
+inline constexpr char hex_digits[] = "0123456789ABCDEF";
+
 // Entry v holds the two uppercase hex digits of v: "00" to "FF", 512 bytes.
 extern const char hex_pairs[512];
 

@@ -1,6 +1,7 @@
 #include "render_line.h"
 
 #include "char_column.h"
+#include "dump_text.h"
 #include "encoded_column.h"
 
 namespace {
@@ -8,7 +9,7 @@ namespace {
 // The first and the last line of a range are few, so their digits are
 // formed nibble by nibble rather than from the bulk renderer's table.
 char hex_digit(unsigned value) {
-  return "0123456789ABCDEF"[value & 0xF];
+  return hex_digits[value & 0xF];
 }
 
 char* put_address(char* out, std::int32_t address) {

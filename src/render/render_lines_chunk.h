@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_lanes.h"
 #include "dump_text.h"
 #include "render_lines_tables.h"
 #include "settings.h"
@@ -118,8 +119,7 @@ inline char* start_line(char* out, ChunkState& state) {
 
 inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_page) {
   // Put together digit by digit from the low byte up.
-  std::uint64_t word = page | line_digit_words.of_line[line_in_page];
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  const std::uint64_t word = in_lane_order(page | line_digit_words.of_line[line_in_page]);
   std::memcpy(line, &word, sizeof word);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "byte_lanes.h"
 #include "dump_text.h"
 #include "encoded_column.h"
 
@@ -21,10 +22,9 @@ namespace {
 struct HexSlots {
   char slot[256][4];
   constexpr HexSlots() : slot() {
-    constexpr char digits[] = "0123456789ABCDEF";
     for (int v = 0; v < 256; ++v) {
-      slot[v][0] = digits[v >> 4];
-      slot[v][1] = digits[v & 15];
+      slot[v][0] = hex_digits[v >> 4];
+      slot[v][1] = hex_digits[v & 15];
       slot[v][2] = ' ';
       slot[v][3] = ' ';
     }
@@ -50,15 +50,7 @@ char* put_line_start(char* out, std::uint32_t address, const unsigned char* line
 
 // ---- Eight bytes at a time ---------------------------------------------------------
 
-// Byte i of the bytes at `p` in bits 8i to 8i + 7 of an unsigned integer
-// as wide as they are, whatever the host's byte order.
-template <typename Word>
-Word in_lane_order(Word word) {
-  if constexpr (std::endian::native == std::endian::little) return word;
-  if constexpr (sizeof word == 8) return __builtin_bswap64(word);
-  return __builtin_bswap32(word);
-}
-
+// The bytes at `p` as the lanes of an unsigned integer as wide as they are.
 template <typename Word>
 Word lanes_at(const void* p) {
   Word word;
@@ -88,7 +80,7 @@ constexpr std::uint64_t high_bits = every_byte(0x80);
 
 // The flags of eight bytes (bit 7 of each byte, nothing else) as bits 0 to 7.
 std::uint32_t gather_flags(std::uint64_t flags) {
-  return static_cast<std::uint32_t>(((flags >> 7) * 0x0102040810204080ull) >> 56);
+  return lane_bits(flags >> 7);
 }
 
 // Bit 7 set in each byte from 20h to 7Eh: those that show as themselves.

@@ -51,7 +51,8 @@ struct Portable {
   static std::uint64_t bits(mask m) {
     std::uint64_t half[2];
     std::memcpy(half, &m, sizeof m);
-    return gather_lane_bits(half[0]) | gather_lane_bits(half[1]) << 8;
+    return lane_bits(in_lane_order(half[0]) & bit_0_of_each_lane) |
+           lane_bits(in_lane_order(half[1]) & bit_0_of_each_lane) << 8;
   }
 
   static mask invert(mask m) { return ~m; }
@@ -74,16 +75,5 @@ struct Portable {
     const std::uint64_t half[2] = {in_lane_order(lane_masks.of_bits[bits & 0xFF]),
                                    in_lane_order(lane_masks.of_bits[(bits >> 8) & 0xFF])};
     return load(half);
-  }
-
- private:
-  // Eight lanes as a word, lane i in bits 8i to 8i + 7, and back.
-  static std::uint64_t in_lane_order(std::uint64_t word) {
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-  }
-  // Bit 0 of lane i of eight lanes to bit i.
-  static std::uint64_t gather_lane_bits(std::uint64_t lanes) {
-    return ((in_lane_order(lanes) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
   }
 };

@@ -50,8 +50,6 @@ constexpr signed char head_shuffle_index(int c) {
   return static_cast<signed char>(digit - digit_offset_of_part[c / 16]);
 }
 
-inline constexpr char hex_digits[] = "0123456789ABCDEF";
-
 // ---- Vector constants ------------------------------------------------------------
 
 // Every byte value repeated 64 times. Defined in a file of its own: a build
