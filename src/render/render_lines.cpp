@@ -128,8 +128,10 @@ RenderBuild chosen_render_build() {
 
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
-  // The vector builds know Shift-JIS only.
-  if (opt_encoding != Encoding::shift_jis)
+  const RenderLinesFunction function = chosen_function();
+  // Under the reference cap EUC-JP and UTF-8 take their scalar renderer,
+  // the measure of the kernel in those encodings.
+  if (function == render_lines_reference && opt_encoding != Encoding::shift_jis)
     return render_lines_encoded(output, address, data, carry, count);
-  return chosen_function()(output, address, data, carry, count);
+  return function(output, address, data, carry, count);
 }

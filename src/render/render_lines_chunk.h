@@ -7,6 +7,7 @@
 // not inline runs on any processor.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "byte_lanes.h"
 #include "dump_text.h"
+#include "encoded_characters.h"
 #include "render_lines_tables.h"
 #include "settings.h"
 
@@ -21,27 +23,42 @@
 
 // Which pairs the column forms: Shift-JIS characters, only the gaiji
 // characters that /G hides before /A is asked (/A /G), none (/A), or JIS
-// codes (/J, which asks neither /G nor /A).
-enum class Pairs : unsigned char { shift_jis, gaiji_only, none, jis };
+// codes (/J, which asks neither /G nor /A); in the other encodings EUC-JP
+// or UTF-8 characters, or none (/A), where a byte alone shows only from
+// 20h to 7Eh.
+enum class Pairs : unsigned char { shift_jis, gaiji_only, none, jis, euc_jp, utf8, encoded_none };
 
 struct Mode {
   Pairs pairs;
-  bool hide_gaiji;  // /G with Shift-JIS pairs
+  bool hide_gaiji;  // /G with Shift-JIS, EUC-JP or UTF-8 characters
   bool pc98;        // /N, where a pair can take the extra space
 };
+
+constexpr bool is_encoded(Mode mode) {
+  return mode.pairs == Pairs::euc_jp || mode.pairs == Pairs::utf8 ||
+         mode.pairs == Pairs::encoded_none;
+}
 
 // Every mode a combination of settings comes to; each build has one loop
 // for each, with no test of a setting inside.
 inline constexpr Mode modes[] = {
-    {Pairs::shift_jis, false, false}, {Pairs::shift_jis, true, false},
-    {Pairs::shift_jis, false, true},  {Pairs::shift_jis, true, true},
-    {Pairs::gaiji_only, true, false}, {Pairs::none, false, false},
-    {Pairs::jis, false, false},       {Pairs::jis, false, true},
+    {Pairs::shift_jis, false, false},    {Pairs::shift_jis, true, false},
+    {Pairs::shift_jis, false, true},     {Pairs::shift_jis, true, true},
+    {Pairs::gaiji_only, true, false},    {Pairs::none, false, false},
+    {Pairs::jis, false, false},          {Pairs::jis, false, true},
+    {Pairs::euc_jp, false, false},       {Pairs::euc_jp, true, false},
+    {Pairs::utf8, false, false},         {Pairs::utf8, true, false},
+    {Pairs::encoded_none, false, false},
 };
 inline constexpr unsigned mode_count = sizeof modes / sizeof modes[0];
 
 // Under /A no pair can take the extra space of /N: a gaiji pair shows "..".
+// In EUC-JP and UTF-8 /N changes nothing.
 inline unsigned current_mode() {
+  if (opt_encoding != Encoding::shift_jis) {
+    if (opt_ascii_only) return 12;
+    return (opt_encoding == Encoding::euc_jp ? 8u : 10u) + (opt_no_gaiji ? 1u : 0u);
+  }
   if (opt_jis) return opt_pc98 ? 7 : 6;
   if (opt_ascii_only) return opt_no_gaiji ? 4 : 5;
   return (opt_no_gaiji ? 1u : 0u) + (opt_pc98 ? 2u : 0u);
@@ -106,7 +123,7 @@ struct ChunkState {
   bool guides;            // /H
   std::uint32_t address;  // of the next line
   std::uint64_t page;     // page_digits(address)
-  int carry;
+  int carry;              // 0 or 1 in Shift-JIS, up to look_ahead_bytes() in the other encodings
 };
 
 // A line at a multiple of 100h begins a new page of address digits and,
@@ -175,7 +192,8 @@ inline int render_lines_in_blocks(BlockRun run, char* output, std::int32_t addre
   while (rest > 0) {
     const unsigned lines = rest < block_lines ? rest : block_lines;
     unsigned char rest_data[block_bytes + 32] = {};
-    std::memcpy(rest_data, rest_lines, 16 * lines + 1);
+    std::memcpy(rest_data, rest_lines,
+                16 * lines + static_cast<unsigned>(look_ahead_bytes(opt_encoding)));
     // Four lines of 88 bytes at most, one column header block among them,
     // and what the last line may write behind its end.
     char rest_text[block_lines * 88 + 160 + 128];

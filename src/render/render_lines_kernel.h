@@ -133,12 +133,16 @@ struct Block {
 
 struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
-  std::uint64_t hidden;  // ... and shows ".."
+  std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
   std::uint64_t spaced;  // ... and takes the extra space of /N
 };
 
+#include "render_lines_kernel_encoded.h"
+
 template <Mode mode>
-[[gnu::always_inline]] inline BlockPairs find_pairs(const Block& block, int carry) {
+[[gnu::always_inline]] inline BlockPairs find_pairs(const Block& block, const unsigned char* data,
+                                                    int carry) {
+  if constexpr (is_encoded(mode)) return encoded_pairs<mode>(block, data, carry);
   std::uint64_t candidates = 0, hides = 0, spaces = 0;
   for (unsigned r = 0; r < block_regs; ++r) {
     const unsigned shift = 16 * reg_lines * r;
@@ -174,9 +178,12 @@ struct BlockMasks {
 template <Mode mode>
 [[gnu::always_inline]] inline BlockMasks block_masks(const BlockPairs& pairs, int carry) {
   BlockMasks masks{};
-  const std::uint64_t seconds = (pairs.starts << 1) | static_cast<std::uint64_t>(carry);
+  // The UTF-8 characters and the bytes alone of /A need none.
+  if constexpr (mode.pairs == Pairs::utf8 || mode.pairs == Pairs::encoded_none) return masks;
+  const std::uint64_t seconds = (pairs.starts << 1) | carried_bytes(static_cast<unsigned>(carry));
   masks.shown = Simd::spread(pairs.starts | seconds);
-  if constexpr (mode.pairs == Pairs::jis) masks.firsts = Simd::spread(pairs.starts);
+  if constexpr (mode.pairs == Pairs::jis || mode.pairs == Pairs::euc_jp)
+    masks.firsts = Simd::spread(pairs.starts);
   if constexpr (mode.pairs != Pairs::none)
     masks.crossed = Simd::spread(crossed_lanes(pairs.starts));
   if constexpr (mode.pairs == Pairs::shift_jis && mode.hide_gaiji) {
@@ -204,6 +211,13 @@ template <Mode mode>
                         Simd::select(alone_dotted, dot, x));
   } else if constexpr (mode.pairs == Pairs::none) {
     return Simd::select(alone_dotted, dot, x);
+  } else if constexpr (mode.pairs == Pairs::utf8 || mode.pairs == Pairs::encoded_none) {
+    return encoded_alone(x);
+  } else if constexpr (mode.pairs == Pairs::euc_jp) {
+    const EucTexts texts = euc_texts<mode>(x, block.next[r]);
+    const vec converted = Simd::select(Simd::expand(masks.firsts, r), texts.first,
+                                       Simd::template shift_lanes_up<1>(texts.second));
+    return Simd::select(Simd::expand(masks.shown, r), converted, encoded_alone(x));
   } else if constexpr (mode.pairs == Pairs::gaiji_only) {
     return Simd::select(Simd::either(alone_dotted, Simd::expand(masks.shown, r)), dot, x);
   } else {
@@ -219,11 +233,15 @@ template <Mode mode>
 [[gnu::always_inline]] inline vec line_ends_of(const Block& block, vec line_after,
                                                const BlockMasks& masks, unsigned r) {
   const vec plain = Simd::constant(lane_constants.end_plain);
-  if constexpr (mode.pairs == Pairs::none) {
+  if constexpr (mode.pairs == Pairs::none || mode.pairs == Pairs::utf8 ||
+                mode.pairs == Pairs::encoded_none) {
     return plain;
   } else {
     vec seventeenth = line_after;
-    if constexpr (mode.pairs == Pairs::jis) {
+    if constexpr (mode.pairs == Pairs::euc_jp) {
+      seventeenth = Simd::template shift_lanes_down<15>(
+          euc_texts<mode>(block.bytes[r], block.next[r]).second);
+    } else if constexpr (mode.pairs == Pairs::jis) {
       seventeenth =
           Simd::template shift_lanes_down<15>(jis_second_bytes(block.next[r], block.bytes[r]));
     } else if constexpr (mode.pairs == Pairs::gaiji_only) {
@@ -324,20 +342,30 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
         const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
         put_address_digits(out, state.page, line_in_page);
       }
-      // Column 58 holds a space in any case.
-      out[58 + 2 * carried] = ' ';
-      const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
-      const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
-      if (spaced && spaced_here != 0) {
-        out = insert_extra_spaces(out, spaced_here, crossed);
+      if constexpr (mode.pairs == Pairs::euc_jp) {
+        out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
+      } else if constexpr (mode.pairs == Pairs::utf8) {
+        out = finish_utf8_line<mode>(out, data + 16 * i, pairs, i, carried);
+      } else if constexpr (mode.pairs == Pairs::encoded_none) {
+        out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {
-        out += 79 + crossed;
+        // Column 58 holds a space in any case.
+        out[58 + 2 * carried] = ' ';
+        const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
+        const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
+        if (spaced && spaced_here != 0) {
+          out = insert_extra_spaces(out, spaced_here, crossed);
+        } else {
+          out += 79 + crossed;
+        }
+        carried = crossed;
       }
-      carried = crossed;
       if constexpr (page_may_start) state.address += 16;
     }
   }
-  state.carry = carry_after(pairs.starts, whole ? block_lines : in_block);
+  // The lines of EUC-JP and UTF-8 kept their carry as they went.
+  state.carry = is_encoded(mode) ? static_cast<int>(carried)
+                                 : carry_after(pairs.starts, whole ? block_lines : in_block);
   if constexpr (!page_may_start) state.address += 16 * block_lines;
   return out;
 }
@@ -348,7 +376,7 @@ template <Mode mode, bool whole, bool page_may_start>
 [[gnu::always_inline]] inline char* render_block(char* out, const unsigned char* data,
                                                  unsigned in_block, ChunkState& state) {
   const Block block = load_block(data);
-  const BlockPairs pairs = find_pairs<mode>(block, state.carry);
+  const BlockPairs pairs = find_pairs<mode>(block, data, state.carry);
   const BlockMasks masks = block_masks<mode>(pairs, state.carry);
   return put_block_lines<mode, whole, page_may_start, mode.pc98>(out, data, in_block, block, pairs,
                                                                  masks, state);
@@ -375,10 +403,11 @@ char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkStat
 }
 
 inline constexpr BlockRun block_runs[mode_count] = {
-    run_blocks<0>, run_blocks<1>, run_blocks<2>, run_blocks<3>,
-    run_blocks<4>, run_blocks<5>, run_blocks<6>, run_blocks<7>,
+    run_blocks<0>,  run_blocks<1>,  run_blocks<2>,  run_blocks<3>, run_blocks<4>,
+    run_blocks<5>,  run_blocks<6>,  run_blocks<7>,  run_blocks<8>, run_blocks<9>,
+    run_blocks<10>, run_blocks<11>, run_blocks<12>,
 };
-static_assert(mode_count == 8);
+static_assert(mode_count == 13);
 
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {

@@ -1,0 +1,185 @@
+// The kernel's part for EUC-JP and UTF-8 text, included by
+// render_lines_kernel.h inside each build's namespace. The address, the
+// hex area and the line end are the kernel's as in Shift-JIS; the
+// character column begins as the bytes that show alone (20h to 7Eh) and
+// takes the characters over them:
+//
+// - EUC-JP in the vector: a pair of A1h to FEh is a JIS X 0208 code less
+//   80h in each byte, converted as /J converts it; 8Eh and a half-width
+//   katakana show the katakana and a space. The walk of the Shift-JIS
+//   pairs decides where they begin, as no character of three bytes (8Fh,
+//   JIS X 0212) can begin inside another. Lines with one of those, or
+//   that begin with two bytes carried, are left to the column rules.
+// - UTF-8 from the positions: a character can begin only at a byte that no
+//   other character takes, so the vector tells the lines where the
+//   well-formed 3-byte sequences begin (most Japanese text), and each is
+//   written from a table by its code point; whatever else may begin a
+//   sequence goes to the column rules.
+
+// The bytes that show as themselves when they begin no character.
+inline vec encoded_alone(vec x) {
+  return Simd::select(bytes_in_range(x, 0x20, 0x7E), x, repeated('.'));
+}
+
+inline mask euc_bytes(vec x) {
+  return bytes_in_range(x, 0xA1, 0xFE);
+}
+
+inline mask utf8_continuations(vec x) {
+  return bytes_in_range(x, 0x80, 0xBF);
+}
+
+// Bits 0 to n - 1: the bytes carried in from the line before.
+constexpr std::uint64_t carried_bytes(unsigned carry) {
+  return (std::uint64_t{1} << carry) - 1;
+}
+
+// `starts`: in EUC-JP every character the block's walk finds, in UTF-8 the
+// common 3-byte sequences; `hidden` holds those left to the column rules.
+template <Mode mode>
+[[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
+                                                       const unsigned char* data, int carry) {
+  BlockPairs pairs{};
+  if constexpr (mode.pairs == Pairs::euc_jp) {
+    std::uint64_t two_bytes = 0, kana = 0, single_shift_3 = 0;
+    for (unsigned r = 0; r < block_regs; ++r) {
+      const unsigned shift = 16 * reg_lines * r;
+      const vec x = block.bytes[r];
+      const vec next = block.next[r];
+      two_bytes |= Simd::bits(Simd::both(euc_bytes(x), euc_bytes(next))) << shift;
+      kana |=
+          Simd::bits(Simd::both(Simd::equal(x, repeated(0x8E)), bytes_in_range(next, 0xA1, 0xDF)))
+          << shift;
+      single_shift_3 |= Simd::bits(Simd::equal(x, repeated(0x8F))) << shift;
+    }
+    // 8Fh begins a character where a pair could begin behind it, and every
+    // such character begins a run of the walk: none ends in 8Fh. Its third
+    // byte is no candidate, so that the walk begins anew behind it.
+    const std::uint64_t pair_behind_block = is_euc_byte(data[64]) && is_euc_byte(data[65]);
+    const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
+    const std::uint64_t three_bytes =
+        single_shift_3 & (two_bytes >> 1 | pair_behind_block << 63) & ~carried;
+    const std::uint64_t candidates =
+        (two_bytes | kana | three_bytes) & ~carried & ~(three_bytes << 2);
+    pairs.starts = pair_starts_of_block(candidates, 0);
+    pairs.hidden = three_bytes;
+  } else if constexpr (mode.pairs == Pairs::utf8) {
+    for (unsigned r = 0; r < block_regs; ++r) {
+      const unsigned shift = 16 * reg_lines * r;
+      const vec x = block.bytes[r];
+      const mask continued = utf8_continuations(block.next[r]);
+      const mask second_narrow =
+          Simd::either(Simd::equal(x, repeated(0xE0)), Simd::equal(x, repeated(0xED)));
+      const mask common = Simd::both(
+          Simd::but_not(bytes_in_range(x, 0xE0, 0xEF), second_narrow),
+          Simd::both(continued, utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))));
+      const mask leads = Simd::both(bytes_in_range(x, 0xC2, 0xF4), continued);
+      pairs.starts |= Simd::bits(common) << shift;
+      pairs.hidden |= Simd::bits(Simd::but_not(leads, common)) << shift;
+    }
+  }
+  return pairs;
+}
+
+// EUC-JP: what the first and the second position of a character that
+// begins in each lane show.
+struct EucTexts {
+  vec first;
+  vec second;
+};
+
+template <Mode mode>
+[[gnu::always_inline]] inline EucTexts euc_texts(vec x, vec next) {
+  const vec j1 = Simd::xor_(x, repeated(0x80));
+  const vec j2 = Simd::xor_(next, repeated(0x80));
+  const mask kana = Simd::equal(x, repeated(0x8E));
+  EucTexts texts{Simd::select(kana, next, jis_first_bytes(j1)),
+                 Simd::select(kana, repeated(' '), jis_second_bytes(j2, j1))};
+  if constexpr (mode.hide_gaiji) {
+    // Rows F5h to FEh; a katakana's 8Eh is below them.
+    const mask user_defined = Simd::at_most(repeated(0xF5), x);
+    texts.first = Simd::select(user_defined, repeated('.'), texts.first);
+    texts.second = Simd::select(user_defined, repeated('.'), texts.second);
+  }
+  return texts;
+}
+
+// The end of a line whose column, `positions` long, the column rules
+// wrote.
+inline char* put_encoded_line_end(char* line, int positions, unsigned& carried) {
+  std::memcpy(line + 60 + positions, " \r\n", 3);
+  carried = static_cast<unsigned>(positions - 16);
+  return line + 63 + positions;
+}
+
+// What the vector left of a line's column in EUC-JP: the space of a carried
+// byte, or the whole column where the rules decide. Returns the line's end.
+template <Mode mode>
+[[gnu::always_inline]] inline char* finish_euc_line(char* line, const unsigned char* bytes,
+                                                    const BlockPairs& pairs, unsigned i,
+                                                    unsigned& carried) {
+  const unsigned shift = 16 * i;
+  if (carried > 1 || ((pairs.hidden >> shift) & 0xFFFF) != 0) {
+    const int positions =
+        put_column<Encoding::euc_jp>(line + 60, bytes, static_cast<int>(carried), mode.hide_gaiji);
+    return put_encoded_line_end(line, positions, carried);
+  }
+  // Column 58 holds a space in any case.
+  line[58 + 2 * carried] = ' ';
+  const auto crossed = static_cast<unsigned>(pairs.starts >> (shift + 15)) & 1;
+  carried = crossed;
+  return line + 79 + crossed;
+}
+
+// UTF-8: the carried bytes' spaces, the common characters from the table,
+// then the other sequences by the rules, each in exactly its positions, over
+// the bytes alone; then the line end behind the last. Returns the line's
+// end.
+template <Mode mode>
+[[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
+                                                     const BlockPairs& pairs, unsigned i,
+                                                     unsigned& carried) {
+  const unsigned shift = 16 * i;
+  const auto after_carried = static_cast<std::uint32_t>(~carried_bytes(carried));
+  std::uint32_t common = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
+  std::uint32_t others = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF & after_carried;
+  char* column = line + 60;
+  const std::uint64_t low = lone_word(word_at(bytes));
+  const std::uint64_t spaces = carried_bytes(8 * carried) & every_byte(' ');
+  put_lanes(column, static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
+  int positions = 16;
+  if ((common | others) != 0) {
+    const std::uint64_t high = lone_word(word_at(bytes + 8));
+    // Ascending, so that each store's fourth byte, which shows that byte
+    // alone, is overwritten by a character that begins there.
+    for (; common != 0; common &= common - 1) {
+      const auto p = static_cast<unsigned>(std::countr_zero(common));
+      const unsigned code_point =
+          (bytes[p] & 0x0Fu) << 12 | (bytes[p + 1] & 0x3Fu) << 6 | (bytes[p + 2] & 0x3Fu);
+      std::uint32_t text = three_byte_texts.of[code_point];
+      if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
+      put_lanes(column + p, text | (four_bytes_at(low, high, p) & 0xFF000000u));
+      positions = std::max(positions, static_cast<int>(p) + 3);
+    }
+    for (; others != 0; others &= others - 1) {
+      const auto p = static_cast<unsigned>(std::countr_zero(others));
+      const EncodedCharacter character = utf8_character_by_table(bytes + p, mode.hide_gaiji);
+      if (character.length == 1) continue;
+      write_encoded_character(column + p, character);
+      positions = std::max(positions, static_cast<int>(p) + character.length);
+    }
+  }
+  return put_encoded_line_end(line, positions, carried);
+}
+
+// UTF-8 and EUC-JP under /A: every byte alone, no byte carried but the ones
+// given to the first line.
+inline char* finish_encoded_none_line(char* line, const unsigned char* bytes, unsigned& carried) {
+  if (carried != 0) {
+    const std::uint64_t low = lone_word(word_at(bytes));
+    const std::uint64_t spaces = carried_bytes(8 * carried) & every_byte(' ');
+    put_lanes(line + 60, static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
+    carried = 0;
+  }
+  return line + 79;
+}
