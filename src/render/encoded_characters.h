@@ -286,13 +286,14 @@ inline int put_column(char* out, const unsigned char* line, int carry, bool no_g
 
 inline constexpr std::uint32_t three_dots = 0x2E2E2E;
 
-// What the three positions of a well-formed 3-byte sequence show, by its
-// code point: its CP932 form and spaces, or "..." (write_encoded_character),
-// as the lanes of a word whose byte 3 is 00h. Built by the compiler in
+// What the positions of a well-formed sequence of two or three bytes show,
+// by its code point: its CP932 form and spaces, or dots
+// (write_encoded_character), as the lanes of a word: bytes 0 to 2 for three
+// bytes, bytes 0 and 1 of the same word for two. Built by the compiler in
 // encoded_texts.cpp alone.
-struct ThreeByteTexts {
+struct CharacterTexts {
   std::uint32_t of[0x10000];
-  constexpr ThreeByteTexts() : of() {
+  constexpr CharacterTexts() : of() {
     for (unsigned code_point = 0x80; code_point < 0x10000; ++code_point) {
       const unsigned form = bmp_form(code_point);
       std::uint32_t word = three_dots;
@@ -305,14 +306,13 @@ struct ThreeByteTexts {
     }
   }
 };
-extern const ThreeByteTexts three_byte_texts;
+extern const CharacterTexts character_texts;
 
-// Bytes p to p + 3 of the sixteen bytes `low` (0 to 7) and `high` (8 to
-// 15); 00h past the sixteenth.
-inline std::uint32_t four_bytes_at(std::uint64_t low, std::uint64_t high, unsigned p) {
-  const unsigned shift = 8 * (p & 7);
-  const std::uint64_t first = p < 8 ? low : high;
-  const std::uint64_t second = p < 8 ? high : 0;
-  // In two steps, so that a shift of 0 moves nothing in from `second`.
-  return static_cast<std::uint32_t>(first >> shift | second << 1 << (63 - shift));
+// The code point of the well-formed sequence whose bytes are the lanes of
+// `bytes`.
+constexpr unsigned two_byte_code_point(std::uint32_t bytes) {
+  return (bytes & 0x1Fu) << 6 | (bytes >> 8 & 0x3Fu);
+}
+constexpr unsigned three_byte_code_point(std::uint32_t bytes) {
+  return (bytes & 0x0Fu) << 12 | (bytes >> 2 & 0xFC0u) | (bytes >> 16 & 0x3Fu);
 }

@@ -1,5 +1,5 @@
-// The table of what a 3-byte UTF-8 character shows, in a file of its own
-// so that the compiler builds it once.
+// The table of what a UTF-8 character of two or three bytes shows, in a
+// file of its own so that the compiler builds it once.
 #include "encoded_characters.h"
 
-constexpr ThreeByteTexts three_byte_texts;
+constexpr CharacterTexts character_texts;

@@ -135,6 +135,7 @@ struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
   std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
   std::uint64_t spaced;  // ... and takes the extra space of /N
+  std::uint64_t narrow;  // UTF-8: a well-formed 2-byte sequence begins at the byte
 };
 
 #include "render_lines_kernel_encoded.h"
@@ -161,7 +162,7 @@ template <Mode mode>
     }
   }
   const std::uint64_t starts = pair_starts_of_block(candidates, carry);
-  return {starts, mode.pairs == Pairs::gaiji_only ? starts : starts & hides, starts & spaces};
+  return {starts, mode.pairs == Pairs::gaiji_only ? starts : starts & hides, starts & spaces, 0};
 }
 
 // ---- The lines of a block -----------------------------------------------------------
@@ -178,8 +179,11 @@ struct BlockMasks {
 template <Mode mode>
 [[gnu::always_inline]] inline BlockMasks block_masks(const BlockPairs& pairs, int carry) {
   BlockMasks masks{};
-  // The UTF-8 characters and the bytes alone of /A need none.
-  if constexpr (mode.pairs == Pairs::utf8 || mode.pairs == Pairs::encoded_none) return masks;
+  if constexpr (mode.pairs == Pairs::encoded_none) return masks;
+  if constexpr (mode.pairs == Pairs::utf8) {
+    masks.shown = Simd::spread(utf8_covered_bytes(pairs, carry));
+    return masks;
+  }
   const std::uint64_t seconds = (pairs.starts << 1) | carried_bytes(static_cast<unsigned>(carry));
   masks.shown = Simd::spread(pairs.starts | seconds);
   if constexpr (mode.pairs == Pairs::jis || mode.pairs == Pairs::euc_jp)
@@ -211,8 +215,10 @@ template <Mode mode>
                         Simd::select(alone_dotted, dot, x));
   } else if constexpr (mode.pairs == Pairs::none) {
     return Simd::select(alone_dotted, dot, x);
-  } else if constexpr (mode.pairs == Pairs::utf8 || mode.pairs == Pairs::encoded_none) {
+  } else if constexpr (mode.pairs == Pairs::encoded_none) {
     return encoded_alone(x);
+  } else if constexpr (mode.pairs == Pairs::utf8) {
+    return Simd::select(Simd::expand(masks.shown, r), repeated(' '), encoded_alone(x));
   } else if constexpr (mode.pairs == Pairs::euc_jp) {
     const EucTexts texts = euc_texts<mode>(x, block.next[r]);
     const vec converted = Simd::select(Simd::expand(masks.firsts, r), texts.first,
@@ -314,6 +320,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
   vec page{};
   if constexpr (address_in_vector) page = Simd::low_words(state.page);
   auto carried = static_cast<unsigned>(state.carry);
+  bool carried_unshown = false;  // UTF-8: the vector gave the carried bytes no space
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
   for (unsigned r = 0; r < block_regs; ++r) {
@@ -345,7 +352,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (mode.pairs == Pairs::euc_jp) {
         out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::utf8) {
-        out = finish_utf8_line<mode>(out, data + 16 * i, pairs, i, carried);
+        out = finish_utf8_line<mode>(out, data + 16 * i, pairs, i, carried, carried_unshown);
       } else if constexpr (mode.pairs == Pairs::encoded_none) {
         out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {

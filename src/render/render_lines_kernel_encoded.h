@@ -12,9 +12,9 @@
 //   that begin with two bytes carried, are left to the column rules.
 // - UTF-8 from the positions: a character can begin only at a byte that no
 //   other character takes, so the vector tells the lines where the
-//   well-formed 3-byte sequences begin (most Japanese text), and each is
-//   written from a table by its code point; whatever else may begin a
-//   sequence goes to the column rules.
+//   well-formed sequences of two and three bytes begin (3-byte: most
+//   Japanese text), and each is written from a table by its code point;
+//   whatever else may begin a sequence goes to the column rules.
 
 // The bytes that show as themselves when they begin no character.
 inline vec encoded_alone(vec x) {
@@ -35,7 +35,9 @@ constexpr std::uint64_t carried_bytes(unsigned carry) {
 }
 
 // `starts`: in EUC-JP every character the block's walk finds, in UTF-8 the
-// common 3-byte sequences; `hidden` holds those left to the column rules.
+// well-formed 3-byte sequences, and `narrow` the 2-byte ones; `hidden`
+// holds the starts left to the column rules: in EUC-JP the 3-byte
+// characters, in UTF-8 where a 4-byte sequence may begin.
 template <Mode mode>
 [[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
                                                        const unsigned char* data, int carry) {
@@ -67,15 +69,20 @@ template <Mode mode>
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
-      const mask continued = utf8_continuations(block.next[r]);
-      const mask second_narrow =
-          Simd::either(Simd::equal(x, repeated(0xE0)), Simd::equal(x, repeated(0xED)));
-      const mask common = Simd::both(
-          Simd::but_not(bytes_in_range(x, 0xE0, 0xEF), second_narrow),
-          Simd::both(continued, utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))));
-      const mask leads = Simd::both(bytes_in_range(x, 0xC2, 0xF4), continued);
-      pairs.starts |= Simd::bits(common) << shift;
-      pairs.hidden |= Simd::bits(Simd::but_not(leads, common)) << shift;
+      const vec next = block.next[r];
+      const mask continued = utf8_continuations(next);
+      // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
+      const mask second_high = bytes_in_range(next, 0xA0, 0xBF);
+      const mask second_too_low = Simd::but_not(Simd::equal(x, repeated(0xE0)), second_high);
+      const mask second_too_high = Simd::both(Simd::equal(x, repeated(0xED)), second_high);
+      const mask three = Simd::but_not(
+          Simd::but_not(Simd::both(Simd::both(bytes_in_range(x, 0xE0, 0xEF), continued),
+                                   utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
+                        second_too_low),
+          second_too_high);
+      pairs.starts |= Simd::bits(three) << shift;
+      pairs.narrow |= Simd::bits(Simd::both(bytes_in_range(x, 0xC2, 0xDF), continued)) << shift;
+      pairs.hidden |= Simd::bits(Simd::both(bytes_in_range(x, 0xF0, 0xF4), continued)) << shift;
     }
   }
   return pairs;
@@ -131,45 +138,87 @@ template <Mode mode>
   return line + 79 + crossed;
 }
 
-// UTF-8: the carried bytes' spaces, the common characters from the table,
-// then the other sequences by the rules, each in exactly its positions, over
-// the bytes alone; then the line end behind the last. Returns the line's
-// end.
+// UTF-8: the bytes that the vector shows as spaces, where the sequences
+// of `starts` and `narrow` take them after their first: within a line the
+// characters overwrite them; a line's first bytes are those carried in.
+// Of the block's first line the carried bytes.
+constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
+  // A carried byte begins nothing, whatever it holds.
+  const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
+  const std::uint64_t three = pairs.starts & ~carried, two = pairs.narrow & ~carried;
+  return three << 1 | three << 2 | two << 1 | carried;
+}
+
+// UTF-8: the first character of `starts`, a sequence of two or of three
+// bytes, from the table, written in exactly its positions; with `starts`
+// empty, the same work on position 20, which no line shows and the line
+// end or the next line overwrites, so that a line's first characters need
+// no branch.
+template <Mode mode, int length>
+[[gnu::always_inline]] inline void put_table_character(char* column, const unsigned char* bytes,
+                                                       std::uint32_t starts) {
+  const auto p = static_cast<unsigned>(std::countr_zero(starts | 1u << 20));
+  if constexpr (length == 2) {
+    const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
+    put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+  } else {
+    const unsigned code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
+    std::uint32_t text = character_texts.of[code_point];
+    if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
+    put_lanes(column + p, static_cast<std::uint16_t>(text));
+    column[p + 2] = static_cast<char>(text >> 16);
+  }
+}
+
+// The characters of `starts` from the table: the first `at_once` without a
+// branch, then the rest.
+template <Mode mode, int length, int at_once>
+[[gnu::always_inline]] inline void put_table_characters(char* column, const unsigned char* bytes,
+                                                        std::uint32_t starts) {
+  for (int k = 0; k < at_once; ++k, starts &= starts - 1)
+    put_table_character<mode, length>(column, bytes, starts);
+  for (; starts != 0; starts &= starts - 1)
+    put_table_character<mode, length>(column, bytes, starts);
+}
+
+// UTF-8: the characters over the bytes alone, each in exactly its
+// positions: the sequences of two and three bytes from the table, the
+// 4-byte ones by the column rules; then the line end behind the last. The
+// carried bytes got their spaces in the vector, unless the last character
+// of the line before was one of the column rules' (`carried_unshown`).
+// Returns the line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
                                                      const BlockPairs& pairs, unsigned i,
-                                                     unsigned& carried) {
+                                                     unsigned& carried, bool& carried_unshown) {
   const unsigned shift = 16 * i;
   const auto after_carried = static_cast<std::uint32_t>(~carried_bytes(carried));
-  std::uint32_t common = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
+  const std::uint32_t three =
+      static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
+  const std::uint32_t two =
+      static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
   std::uint32_t others = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF & after_carried;
   char* column = line + 60;
-  const std::uint64_t low = lone_word(word_at(bytes));
-  const std::uint64_t spaces = carried_bytes(8 * carried) & every_byte(' ');
-  put_lanes(column, static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
-  int positions = 16;
-  if ((common | others) != 0) {
-    const std::uint64_t high = lone_word(word_at(bytes + 8));
-    // Ascending, so that each store's fourth byte, which shows that byte
-    // alone, is overwritten by a character that begins there.
-    for (; common != 0; common &= common - 1) {
-      const auto p = static_cast<unsigned>(std::countr_zero(common));
-      const unsigned code_point =
-          (bytes[p] & 0x0Fu) << 12 | (bytes[p + 1] & 0x3Fu) << 6 | (bytes[p + 2] & 0x3Fu);
-      std::uint32_t text = three_byte_texts.of[code_point];
-      if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
-      put_lanes(column + p, text | (four_bytes_at(low, high, p) & 0xFF000000u));
-      positions = std::max(positions, static_cast<int>(p) + 3);
-    }
-    for (; others != 0; others &= others - 1) {
-      const auto p = static_cast<unsigned>(std::countr_zero(others));
-      const EncodedCharacter character = utf8_character_by_table(bytes + p, mode.hide_gaiji);
-      if (character.length == 1) continue;
-      write_encoded_character(column + p, character);
-      positions = std::max(positions, static_cast<int>(p) + character.length);
-    }
+  if (carried_unshown) std::memset(column, ' ', carried);
+  // Where the last of the table's characters ends, 16 at least.
+  const int by_table = std::max(std::max(16, static_cast<int>(std::bit_width(three)) + 2),
+                                static_cast<int>(std::bit_width(two)) + 1);
+  // Random bytes hold a 2-byte sequence in every other line, Japanese text
+  // a few 3-byte ones in most.
+  put_table_characters<mode, 2, 0>(column, bytes, two);
+  put_table_characters<mode, 3, 0>(column, bytes, three);
+  int positions = by_table;
+  for (; others != 0; others &= others - 1) {
+    const auto p = static_cast<unsigned>(std::countr_zero(others));
+    const EncodedCharacter character = utf8_character_by_table(bytes + p, mode.hide_gaiji);
+    if (character.length == 1) continue;
+    write_encoded_character(column + p, character);
+    positions = std::max(positions, static_cast<int>(p) + character.length);
   }
-  return put_encoded_line_end(line, positions, carried);
+  carried_unshown = positions > by_table;
+  std::memcpy(column + positions, " \r\n", 4);
+  carried = static_cast<unsigned>(positions - 16);
+  return column + positions + 3;
 }
 
 // UTF-8 and EUC-JP under /A: every byte alone, no byte carried but the ones
