@@ -15,6 +15,7 @@
 #include "render_line.h"
 #include "render_lines.h"
 #include "render_lines_builds.h"
+#include "render_lines_encoded.h"
 #include "render_lines_reference.h"
 #include "settings.h"
 
@@ -188,13 +189,19 @@ void check_render_lines(const Case& c) {
   FUZZ_CHECK(fast.text == reference.text, fast.text);
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
   // Every other build this processor runs must agree too, not only the one
-  // render_lines() chose; they serve Shift-JIS alone.
-  for (int v = 0; v < render_build_count && !encoded(); ++v) {
+  // render_lines() chose, in every encoding.
+  for (int v = 0; v < render_build_count; ++v) {
     const auto build = static_cast<RenderBuild>(v);
     if (!render_build_supported(build)) continue;
     const Chunk other = run_bulk(render_build_function(build), c);
     FUZZ_CHECK(other.text == reference.text, render_build_name(build));
     FUZZ_CHECK(other.carry == reference.carry, render_build_name(build));
+  }
+  // And the scalar renderer of EUC-JP and UTF-8 that the reference cap runs.
+  if (encoded()) {
+    const Chunk scalar = run_bulk(render_lines_encoded, c);
+    FUZZ_CHECK(scalar.text == reference.text, scalar.text);
+    FUZZ_CHECK(scalar.carry == reference.carry, scalar.text);
   }
 
   const std::vector<std::string_view> lines = split_chunk(fast.text, c);
