@@ -335,6 +335,9 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       }
       parts = line_parts(x, column, end, head);
     }
+    alignas(64) std::uint16_t code_points[16 * reg_lines];
+    if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle)
+      store_code_points(code_points, block, data, r);
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
       const unsigned i = reg_lines * r + l;
@@ -352,7 +355,8 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (mode.pairs == Pairs::euc_jp) {
         out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::utf8) {
-        out = finish_utf8_line<mode>(out, data + 16 * i, pairs, i, carried, carried_unshown);
+        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, pairs, i, carried,
+                                     carried_unshown);
       } else if constexpr (mode.pairs == Pairs::encoded_none) {
         out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {

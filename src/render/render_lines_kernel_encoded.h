@@ -149,36 +149,53 @@ constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
   return three << 1 | three << 2 | two << 1 | carried;
 }
 
-// UTF-8: the first character of `starts`, a sequence of two or of three
-// bytes, from the table, written in exactly its positions; with `starts`
-// empty, the same work on position 20, which no line shows and the line
-// end or the next line overwrites, so that a line's first characters need
-// no branch.
-template <Mode mode, int length>
-[[gnu::always_inline]] inline void put_table_character(char* column, const unsigned char* bytes,
-                                                       std::uint32_t starts) {
-  const auto p = static_cast<unsigned>(std::countr_zero(starts | 1u << 20));
-  if constexpr (length == 2) {
-    const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
-    put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
-  } else {
-    const unsigned code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
-    std::uint32_t text = character_texts.of[code_point];
-    if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
-    put_lanes(column + p, static_cast<std::uint16_t>(text));
-    column[p + 2] = static_cast<char>(text >> 16);
+// UTF-8, where the build shuffles bytes: the code points of the 3-byte
+// sequences that would begin in each lane of register r, as 16-bit words
+// in lane order, 16 to a line, so that a line looks each up with one load.
+template <class S = Simd>
+[[gnu::always_inline]] inline void store_code_points(std::uint16_t* code_points, const Block& block,
+                                                     const unsigned char* data, unsigned r) {
+  const vec next = block.next[r];
+  const vec next2 = S::load(data + 16 * reg_lines * r + 2);
+  // Bits 12 to 15 from the first byte, 6 to 11 from the second, 0 to 5 from
+  // the third; the word shifts move bits across lanes, which the masks clear.
+  const vec high = S::or_(S::and_(S::template shift_words_left<4>(block.bytes[r]), repeated(0xF0)),
+                          S::and_(S::template shift_words_right<2>(next), repeated(0x0F)));
+  const vec low = S::or_(S::and_(S::template shift_words_left<6>(next), repeated(0xC0)),
+                         S::and_(next2, repeated(0x3F)));
+  const vec first_words = S::interleave_low(low, high);
+  const vec last_words = S::interleave_high(low, high);
+  for (unsigned l = 0; l < reg_lines; ++l) {
+    S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
+    S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
   }
 }
 
-// The characters of `starts` from the table: the first `at_once` without a
-// branch, then the rest.
-template <Mode mode, int length, int at_once>
+// UTF-8: the characters of `starts`, sequences of `length` bytes, from
+// the table, each written in exactly its positions. A 3-byte sequence's
+// code point comes from `code_points` where the build computed them.
+template <Mode mode, int length>
 [[gnu::always_inline]] inline void put_table_characters(char* column, const unsigned char* bytes,
+                                                        const std::uint16_t* code_points,
                                                         std::uint32_t starts) {
-  for (int k = 0; k < at_once; ++k, starts &= starts - 1)
-    put_table_character<mode, length>(column, bytes, starts);
-  for (; starts != 0; starts &= starts - 1)
-    put_table_character<mode, length>(column, bytes, starts);
+  for (; starts != 0; starts &= starts - 1) {
+    const auto p = static_cast<unsigned>(std::countr_zero(starts));
+    if constexpr (length == 2) {
+      const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
+      put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+    } else {
+      unsigned code_point;
+      if constexpr (Simd::byte_shuffle) {
+        code_point = code_points[p];
+      } else {
+        code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
+      }
+      std::uint32_t text = character_texts.of[code_point];
+      if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
+      put_lanes(column + p, static_cast<std::uint16_t>(text));
+      column[p + 2] = static_cast<char>(text >> 16);
+    }
+  }
 }
 
 // UTF-8: the characters over the bytes alone, each in exactly its
@@ -189,6 +206,7 @@ template <Mode mode, int length, int at_once>
 // Returns the line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
+                                                     const std::uint16_t* code_points,
                                                      const BlockPairs& pairs, unsigned i,
                                                      unsigned& carried, bool& carried_unshown) {
   const unsigned shift = 16 * i;
@@ -203,10 +221,8 @@ template <Mode mode>
   // Where the last of the table's characters ends, 16 at least.
   const int by_table = std::max(std::max(16, static_cast<int>(std::bit_width(three)) + 2),
                                 static_cast<int>(std::bit_width(two)) + 1);
-  // Random bytes hold a 2-byte sequence in every other line, Japanese text
-  // a few 3-byte ones in most.
-  put_table_characters<mode, 2, 0>(column, bytes, two);
-  put_table_characters<mode, 3, 0>(column, bytes, three);
+  put_table_characters<mode, 2>(column, bytes, code_points, two);
+  put_table_characters<mode, 3>(column, bytes, code_points, three);
   int positions = by_table;
   for (; others != 0; others &= others - 1) {
     const auto p = static_cast<unsigned>(std::countr_zero(others));
