@@ -471,6 +471,37 @@ TEST(HostStreams, DirectoryCallsThatFail) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("d/a.bin"), std::string::npos);
 }
+
+// A found file whose open fails with ENOMEM is there all the same: a lack
+// of memory (exit code 3), as for the dump buffers; any other refusal is a
+// file that cannot be opened (exit code 1). The file is opened with exactly
+// these flags; the search and the loader open nothing so.
+TEST(HostStreams, FileOpenThatFails) {
+  TempDir dir;
+  dir.write("a.bin", "a");
+  const std::uint32_t file_open = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  struct Case {
+    FailingCall call;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"open, ENOMEM", SYS_openat, 2, file_open, true, ENOMEM}, 3, sjis("メモリが足りません。")},
+      {{"open, EACCES", SYS_openat, 2, file_open, true, EACCES},
+       1,
+       sjis("a.bin がみつかりません。")},
+      {{"open, EMFILE", SYS_openat, 2, file_open, true, EMFILE},
+       1,
+       sjis("a.bin がみつかりません。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call.what);
+    ::Run run = run_with_failing_call(c.call, {"a.bin", "a.bin"}, dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(expected::after_banner(run.err), c.message);
+    EXPECT_EQ(run.out, "");
+  }
+}
 #endif
 
 }  // namespace
