@@ -421,7 +421,7 @@ int stdin_redirected() {
 bool stdin_is_stdout() {
   HANDLE input = handle_of(0);
   HANDLE output = handle_of(1);
-  if (GetFileType(input) != FILE_TYPE_DISK) return false;
+  if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION in{}, out{};
   if (!GetFileInformationByHandle(input, &in) || !GetFileInformationByHandle(output, &out))
     return false;
