@@ -13,40 +13,9 @@
 #include "byte_lanes.h"
 #include "dump_text.h"
 #include "encoded_characters.h"
+#include "line_layout.h"
 
 namespace {
-
-// "HH  " for every byte value: a slot of the hex area, its space and one
-// byte more, which the next slot (or the closing spaces) overwrites, so
-// that each slot is one store of four bytes.
-struct HexSlots {
-  char slot[256][4];
-  constexpr HexSlots() : slot() {
-    for (int v = 0; v < 256; ++v) {
-      slot[v][0] = hex_digits[v >> 4];
-      slot[v][1] = hex_digits[v & 15];
-      slot[v][2] = ' ';
-      slot[v][3] = ' ';
-    }
-  }
-};
-inline constexpr HexSlots hex_slots;
-
-// Columns 0 to 59: the address, ": ", the sixteen slots with "-" after the
-// eighth, and two spaces.
-char* put_line_start(char* out, std::uint32_t address, const unsigned char* line) {
-  out = put_hex_pair(out, address >> 24);
-  out = put_hex_pair(out, address >> 16);
-  out = put_hex_pair(out, address >> 8);
-  out = put_hex_pair(out, address);
-  out[0] = ':';
-  out[1] = ' ';
-  out += 2;
-  for (int k = 0; k < 16; ++k) std::memcpy(out + 3 * k, hex_slots.slot[line[k]], 4);
-  out[3 * 7 + 2] = '-';
-  out[3 * 16 + 1] = ' ';
-  return out + 3 * 16 + 2;
-}
 
 // Under /A no character forms: every byte shows alone.
 int put_lone_column(char* out, const unsigned char* line, int carry, bool) {
@@ -65,12 +34,8 @@ int render_chunk(char* output, std::uint32_t address, const unsigned char* data,
     if (guides && (address & 0xFF) == 0) out = put_column_header(out);
     out = put_line_start(out, address, data);
     const int positions = put_column_of(out, data, carry, no_gaiji);
-    out += positions;
+    out = put_line_end(out + positions);
     carry = positions - 16;
-    out[0] = ' ';
-    out[1] = '\r';
-    out[2] = '\n';
-    out += 3;
   }
   con_write_block(output, static_cast<std::size_t>(out - output));
   return carry;

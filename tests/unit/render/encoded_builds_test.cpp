@@ -14,13 +14,14 @@
 #include <tuple>
 #include <vector>
 
+#include "builds/builds.h"
 #include "fake_platform.h"
 #include "line_fixture.h"
-#include "render_lines_builds.h"
 
 namespace {
 
-using BuildAndEncoding = std::tuple<RenderBuild, Encoding>;
+// A build by its place in the table, and an encoding.
+using BuildAndEncoding = std::tuple<std::size_t, Encoding>;
 
 // The first line in which two texts differ, each in hex: a chunk holds
 // hundreds.
@@ -40,12 +41,11 @@ class EncodedBuilds : public ::testing::TestWithParam<BuildAndEncoding> {
  protected:
   void SetUp() override {
     reset_fake();
-    const RenderBuild build = std::get<0>(GetParam());
+    const RenderBuild& build = render_builds()[std::get<0>(GetParam())];
     if (!render_build_supported(build)) {
-      GTEST_SKIP() << render_build_name(build)
-                   << " is not in this build or this processor lacks its instructions";
+      GTEST_SKIP() << build.name << ": this processor lacks its instructions";
     }
-    render = render_build_function(build);
+    render = build.entry;
     encoding = std::get<1>(GetParam());
   }
   void TearDown() override { reset_fake(); }
@@ -206,15 +206,12 @@ TEST_P(EncodedBuilds, EveryByteValueBehindEachFirstByte) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<BuildAndEncoding>& info) {
-  return std::string(render_build_name(std::get<0>(info.param))) +
+  return std::string(render_builds()[std::get<0>(info.param)].name) +
          (std::get<1>(info.param) == Encoding::utf8 ? "_utf8" : "_eucjp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EncodedBuilds,
-                         ::testing::Combine(::testing::Values(RenderBuild::portable,
-                                                              RenderBuild::sse2, RenderBuild::ssse3,
-                                                              RenderBuild::avx2,
-                                                              RenderBuild::avx512),
+                         ::testing::Combine(::testing::ValuesIn(builds_but_the_reference()),
                                             ::testing::Values(Encoding::euc_jp, Encoding::utf8)),
                          case_name);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "display_options.h"
 #include "fake_platform.h"
 #include "render_line.h"
@@ -206,4 +207,11 @@ inline Chunk random_encoded_chunk(std::mt19937& rng, Encoding encoding, unsigned
   static const std::uint32_t bases[] = {0, 0xF0, 0xFFF0, 0xFFFFFF00u};
   chunk.address = static_cast<std::int32_t>(bases[rng() % 4] - 16 * (rng() % 20));
   return chunk;
+}
+
+// The builds of the table after the reference, by their place in it.
+inline std::vector<std::size_t> builds_but_the_reference() {
+  std::vector<std::size_t> places;
+  for (std::size_t v = 1; v < render_builds().size(); ++v) places.push_back(v);
+  return places;
 }

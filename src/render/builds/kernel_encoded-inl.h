@@ -1,5 +1,5 @@
-// The kernel's part for EUC-JP and UTF-8 text, included by
-// render_lines_kernel.h inside each build's namespace. The address, the
+// The kernel's part for EUC-JP and UTF-8 text, included by kernel-inl.h
+// inside each build's namespace. The address, the
 // hex area and the line end are the kernel's as in Shift-JIS; the
 // character column begins as the bytes that show alone (20h to 7Eh) and
 // takes the characters over them:
@@ -114,9 +114,8 @@ template <Mode mode>
 // The end of a line whose column, `positions` long, the column rules
 // wrote.
 inline char* put_encoded_line_end(char* line, int positions, unsigned& carried) {
-  std::memcpy(line + 60 + positions, " \r\n", 3);
   carried = static_cast<unsigned>(positions - 16);
-  return line + 63 + positions;
+  return put_line_end(line + column_start + positions);
 }
 
 // What the vector left of a line's column in EUC-JP: the space of a carried
@@ -127,12 +126,13 @@ template <Mode mode>
                                                     unsigned& carried) {
   const unsigned shift = 16 * i;
   if (carried > 1 || ((pairs.hidden >> shift) & 0xFFFF) != 0) {
-    const int positions =
-        put_column<Encoding::euc_jp>(line + 60, bytes, static_cast<int>(carried), mode.hide_gaiji);
+    const int positions = put_column<Encoding::euc_jp>(line + column_start, bytes,
+                                                       static_cast<int>(carried), mode.hide_gaiji);
     return put_encoded_line_end(line, positions, carried);
   }
-  // Column 58 holds a space in any case.
-  line[58 + 2 * carried] = ' ';
+  // The column two before the character column holds a space in any
+  // case; a carried byte 0 gets its space at the column's start.
+  line[column_start - 2 + 2 * carried] = ' ';
   const auto crossed = static_cast<unsigned>(pairs.starts >> (shift + 15)) & 1;
   carried = crossed;
   return line + 79 + crossed;
@@ -191,7 +191,7 @@ template <Mode mode, int length>
         code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
       }
       std::uint32_t text = character_texts.of[code_point];
-      if constexpr (mode.hide_gaiji) text = is_private_use(code_point) ? three_dots : text;
+      if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
       put_lanes(column + p, static_cast<std::uint16_t>(text));
       column[p + 2] = static_cast<char>(text >> 16);
     }
@@ -216,7 +216,7 @@ template <Mode mode>
   const std::uint32_t two =
       static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
   std::uint32_t others = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF & after_carried;
-  char* column = line + 60;
+  char* column = line + column_start;
   if (carried_unshown) std::memset(column, ' ', carried);
   // Where the last of the table's characters ends, 16 at least.
   const int by_table = std::max(std::max(16, static_cast<int>(std::bit_width(three)) + 2),
@@ -226,15 +226,16 @@ template <Mode mode>
   int positions = by_table;
   for (; others != 0; others &= others - 1) {
     const auto p = static_cast<unsigned>(std::countr_zero(others));
-    const EncodedCharacter character = utf8_character_by_table(bytes + p, mode.hide_gaiji);
+    const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
     if (character.length == 1) continue;
     write_encoded_character(column + p, character);
     positions = std::max(positions, static_cast<int>(p) + character.length);
   }
   carried_unshown = positions > by_table;
-  std::memcpy(column + positions, " \r\n", 4);
+  // With the byte behind it, one store.
+  std::memcpy(column + positions, line_end, sizeof line_end);
   carried = static_cast<unsigned>(positions - 16);
-  return column + positions + 3;
+  return column + positions + line_end_length;
 }
 
 // UTF-8 and EUC-JP under /A: every byte alone, no byte carried but the ones
@@ -243,7 +244,8 @@ inline char* finish_encoded_none_line(char* line, const unsigned char* bytes, un
   if (carried != 0) {
     const std::uint64_t low = lone_word(word_at(bytes));
     const std::uint64_t spaces = carried_bytes(8 * carried) & every_byte(' ');
-    put_lanes(line + 60, static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
+    put_lanes(line + column_start,
+              static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
     carried = 0;
   }
   return line + 79;
