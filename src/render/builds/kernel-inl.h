@@ -184,7 +184,9 @@ template <Mode mode>
     masks.shown = Simd::spread(utf8_covered_bytes(pairs, carry));
     return masks;
   }
-  const std::uint64_t seconds = (pairs.starts << 1) | carried_bytes(static_cast<unsigned>(carry));
+  // In EUC-JP a line that begins with two bytes carried is left to the
+  // column rules, so that one carried byte is all the vector shows.
+  const std::uint64_t seconds = (pairs.starts << 1) | static_cast<std::uint64_t>(carry);
   masks.shown = Simd::spread(pairs.starts | seconds);
   if constexpr (mode.pairs == Pairs::jis || mode.pairs == Pairs::euc_jp)
     masks.firsts = Simd::spread(pairs.starts);
@@ -335,7 +337,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       }
       parts = line_parts(x, column, end, head);
     }
-    alignas(64) std::uint16_t code_points[16 * reg_lines];
+    std::uint16_t code_points[16 * reg_lines];
     if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle)
       store_code_points(code_points, block, data, r);
 #pragma GCC unroll 4

@@ -1,8 +1,7 @@
 // The kernel's part for EUC-JP and UTF-8 text, included by kernel-inl.h
-// inside each build's namespace. The address, the
-// hex area and the line end are the kernel's as in Shift-JIS; the
-// character column begins as the bytes that show alone (20h to 7Eh) and
-// takes the characters over them:
+// inside each build's namespace. The address, the hex area and the line
+// end are the kernel's as in Shift-JIS; the character column begins as the
+// bytes that show alone (20h to 7Eh) and takes the characters over them:
 //
 // - EUC-JP in the vector: a pair of A1h to FEh is a JIS X 0208 code less
 //   80h in each byte, converted as /J converts it; 8Eh and a half-width
