@@ -34,9 +34,9 @@ constexpr std::uint64_t carried_bytes(unsigned carry) {
 }
 
 // `starts`: in EUC-JP every character the block's walk finds, in UTF-8 the
-// well-formed 3-byte sequences, and `narrow` the 2-byte ones; `hidden`
-// holds the starts left to the column rules: in EUC-JP the 3-byte
-// characters, in UTF-8 where a 4-byte sequence may begin.
+// well-formed 3-byte sequences; `hidden`, in EUC-JP, the 3-byte characters,
+// left to the column rules; `narrow`, in UTF-8, the 2-byte sequences and
+// where a 4-byte one may begin.
 template <Mode mode>
 [[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
                                                        const unsigned char* data, int carry) {
@@ -79,9 +79,12 @@ template <Mode mode>
                                    utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
                         second_too_low),
           second_too_high);
+      // The first bytes of 2-byte sequences and of those that may be 4-byte
+      // ones in one mask: the lines tell them apart, and 4-byte ones are rare.
+      const mask others =
+          Simd::either(bytes_in_range(x, 0xC2, 0xDF), bytes_in_range(x, 0xF0, 0xF4));
       pairs.starts |= Simd::bits(three) << shift;
-      pairs.narrow |= Simd::bits(Simd::both(bytes_in_range(x, 0xC2, 0xDF), continued)) << shift;
-      pairs.hidden |= Simd::bits(Simd::both(bytes_in_range(x, 0xF0, 0xF4), continued)) << shift;
+      pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
     }
   }
   return pairs;
@@ -125,9 +128,10 @@ template <Mode mode>
                                                     unsigned& carried) {
   const unsigned shift = 16 * i;
   if (carried > 1 || ((pairs.hidden >> shift) & 0xFFFF) != 0) {
-    const int positions = put_column<Encoding::euc_jp>(line + column_start, bytes,
-                                                       static_cast<int>(carried), mode.hide_gaiji);
-    return put_encoded_line_end(line, positions, carried);
+    const EncodedRules rules{Encoding::euc_jp, mode.hide_gaiji, false};
+    const EncodedColumnEnd end =
+        write_encoded_column(line + column_start, bytes, static_cast<int>(carried), 0, 15, rules);
+    return put_encoded_line_end(line, end.length, carried);
   }
   // The column two before the character column holds a space in any
   // case; a carried byte 0 gets its space at the column's start.
@@ -142,10 +146,12 @@ template <Mode mode>
 // characters overwrite them; a line's first bytes are those carried in.
 // Of the block's first line the carried bytes.
 constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
-  // A carried byte begins nothing, whatever it holds.
+  // A carried byte begins nothing, whatever it holds. Of `narrow` the
+  // second bytes within the line only: there the line puts back what a
+  // byte shows alone where no 2-byte sequence begins after all.
   const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
   const std::uint64_t three = pairs.starts & ~carried, two = pairs.narrow & ~carried;
-  return three << 1 | three << 2 | two << 1 | carried;
+  return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) | carried;
 }
 
 // UTF-8, where the build shuffles bytes: the code points of the 3-byte
@@ -170,39 +176,35 @@ template <class S = Simd>
   }
 }
 
-// UTF-8: the characters of `starts`, sequences of `length` bytes, from
-// the table, each written in exactly its positions. A 3-byte sequence's
-// code point comes from `code_points` where the build computed them.
-template <Mode mode, int length>
-[[gnu::always_inline]] inline void put_table_characters(char* column, const unsigned char* bytes,
-                                                        const std::uint16_t* code_points,
-                                                        std::uint32_t starts) {
+// UTF-8: the 3-byte sequences of `starts` from the table, each written in
+// exactly its positions; its code point from `code_points` where the build
+// computed them.
+template <Mode mode>
+[[gnu::always_inline]] inline void put_three_byte_characters(char* column,
+                                                             const unsigned char* bytes,
+                                                             const std::uint16_t* code_points,
+                                                             std::uint32_t starts) {
   for (; starts != 0; starts &= starts - 1) {
     const auto p = static_cast<unsigned>(std::countr_zero(starts));
-    if constexpr (length == 2) {
-      const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
-      put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+    unsigned code_point;
+    if constexpr (Simd::byte_shuffle) {
+      code_point = code_points[p];
     } else {
-      unsigned code_point;
-      if constexpr (Simd::byte_shuffle) {
-        code_point = code_points[p];
-      } else {
-        code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
-      }
-      std::uint32_t text = character_texts.of[code_point];
-      if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
-      put_lanes(column + p, static_cast<std::uint16_t>(text));
-      column[p + 2] = static_cast<char>(text >> 16);
+      code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
     }
+    std::uint32_t text = character_texts.of[code_point];
+    if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
+    put_lanes(column + p, static_cast<std::uint16_t>(text));
+    column[p + 2] = static_cast<char>(text >> 16);
   }
 }
 
 // UTF-8: the characters over the bytes alone, each in exactly its
-// positions: the sequences of two and three bytes from the table, the
-// 4-byte ones by the column rules; then the line end behind the last. The
-// carried bytes got their spaces in the vector, unless the last character
-// of the line before was one of the column rules' (`carried_unshown`).
-// Returns the line's end.
+// positions: the 3-byte sequences and then the 2-byte ones from the table,
+// the 4-byte ones by the column rules; then the line end behind the last.
+// The carried bytes got their spaces in the vector, unless the character
+// that crossed the end of the line before was not one of 3 bytes
+// (`carried_unshown`). Returns the line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
                                                      const std::uint16_t* code_points,
@@ -212,25 +214,32 @@ template <Mode mode>
   const auto after_carried = static_cast<std::uint32_t>(~carried_bytes(carried));
   const std::uint32_t three =
       static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
-  const std::uint32_t two =
-      static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
-  std::uint32_t others = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF & after_carried;
+  std::uint32_t others = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
   char* column = line + column_start;
   if (carried_unshown) std::memset(column, ' ', carried);
-  // Where the last of the table's characters ends, 16 at least.
-  const int by_table = std::max(std::max(16, static_cast<int>(std::bit_width(three)) + 2),
-                                static_cast<int>(std::bit_width(two)) + 1);
-  put_table_characters<mode, 2>(column, bytes, code_points, two);
-  put_table_characters<mode, 3>(column, bytes, code_points, three);
-  int positions = by_table;
+  carried_unshown = false;
+  int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
+  put_three_byte_characters<mode>(column, bytes, code_points, three);
   for (; others != 0; others &= others - 1) {
     const auto p = static_cast<unsigned>(std::countr_zero(others));
+    if (bytes[p] < 0xF0) {
+      const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
+      put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+      if (p == 15) positions = 17, carried_unshown = true;
+      continue;
+    }
     const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
-    if (character.length == 1) continue;
+    if (character.length == 1) {
+      // A continuation byte, which the vector took for a second byte.
+      if (p < 15) column[p + 1] = '.';
+      continue;
+    }
     write_encoded_character(column + p, character);
-    positions = std::max(positions, static_cast<int>(p) + character.length);
+    if (static_cast<int>(p) + character.length > positions) {
+      positions = static_cast<int>(p) + character.length;
+      carried_unshown = true;
+    }
   }
-  carried_unshown = positions > by_table;
   // With the byte behind it, one store.
   std::memcpy(column + positions, line_end, sizeof line_end);
   carried = static_cast<unsigned>(positions - 16);
