@@ -337,7 +337,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       }
       parts = line_parts(x, column, end, head);
     }
-    std::uint16_t code_points[16 * reg_lines];
+    std::uint16_t code_points[code_point_room];
     if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle)
       store_code_points(code_points, block, data, r);
 #pragma GCC unroll 4

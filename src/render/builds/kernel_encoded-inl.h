@@ -157,6 +157,10 @@ constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
 // UTF-8, where the build shuffles bytes: the code points of the 3-byte
 // sequences that would begin in each lane of register r, as 16-bit words
 // in lane order, 16 to a line, so that a line looks each up with one load.
+// Room for a line's code points, and for what the steps of
+// put_three_byte_character() read where there is no sequence.
+inline constexpr unsigned code_point_room = 16 * reg_lines + 8;
+
 template <class S = Simd>
 [[gnu::always_inline]] inline void store_code_points(std::uint16_t* code_points, const Block& block,
                                                      const unsigned char* data, unsigned r) {
@@ -174,30 +178,36 @@ template <class S = Simd>
     S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
     S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
   }
+  // What the last line's steps read at position 20.
+  code_points[16 * reg_lines + 4] = 0;
 }
 
-// UTF-8: the 3-byte sequences of `starts` from the table, each written in
+// UTF-8: the first 3-byte sequence of `starts` from the table, written in
 // exactly its positions; its code point from `code_points` where the build
-// computed them.
+// computed them. With `starts` empty the same work on position 20, which no
+// line shows and the line end or the next line overwrites.
 template <Mode mode>
-[[gnu::always_inline]] inline void put_three_byte_characters(char* column,
-                                                             const unsigned char* bytes,
-                                                             const std::uint16_t* code_points,
-                                                             std::uint32_t starts) {
-  for (; starts != 0; starts &= starts - 1) {
-    const auto p = static_cast<unsigned>(std::countr_zero(starts));
-    unsigned code_point;
-    if constexpr (Simd::byte_shuffle) {
-      code_point = code_points[p];
-    } else {
-      code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
-    }
-    std::uint32_t text = character_texts.of[code_point];
-    if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
-    put_lanes(column + p, static_cast<std::uint16_t>(text));
-    column[p + 2] = static_cast<char>(text >> 16);
+[[gnu::always_inline]] inline void put_three_byte_character(char* column,
+                                                            const unsigned char* bytes,
+                                                            const std::uint16_t* code_points,
+                                                            std::uint32_t starts) {
+  const auto p = static_cast<unsigned>(std::countr_zero(starts | 1u << 20));
+  unsigned code_point;
+  if constexpr (Simd::byte_shuffle) {
+    code_point = code_points[p];
+  } else {
+    code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
   }
+  std::uint32_t text = character_texts.of[code_point];
+  if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
+  put_lanes(column + p, static_cast<std::uint16_t>(text));
+  column[p + 2] = static_cast<char>(text >> 16);
 }
+
+// A line holds at most six 3-byte sequences that begin in it: where it
+// holds one, six steps without a branch, as the count varies from line to
+// line of text.
+inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
 // positions: the 3-byte sequences and then the 2-byte ones from the table,
@@ -219,7 +229,11 @@ template <Mode mode>
   if (carried_unshown) std::memset(column, ' ', carried);
   carried_unshown = false;
   int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
-  put_three_byte_characters<mode>(column, bytes, code_points, three);
+  if (three != 0) {
+    std::uint32_t starts = three;
+    for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
+      put_three_byte_character<mode>(column, bytes, code_points, starts);
+  }
   for (; others != 0; others &= others - 1) {
     const auto p = static_cast<unsigned>(std::countr_zero(others));
     if (bytes[p] < 0xF0) {
