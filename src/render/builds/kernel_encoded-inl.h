@@ -204,6 +204,46 @@ template <Mode mode>
   column[p + 2] = static_cast<char>(text >> 16);
 }
 
+// UTF-8: where a 4-byte sequence may begin at p, the column rules' verdict:
+// the sequence, or the byte behind it shown alone again. `positions` grows
+// to the end of a sequence that crosses the line's end, and
+// `carried_unshown` tells that the vector gave the bytes it carries no
+// space. Out of line: it is rare in any data.
+template <Mode mode>
+[[gnu::noinline]] void put_four_byte_candidate(char* column, const unsigned char* bytes, unsigned p,
+                                               int& positions, bool& carried_unshown) {
+  const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
+  if (character.length == 1) {
+    // A continuation byte, which the vector took for a second byte.
+    if (p < 15) column[p + 1] = '.';
+    return;
+  }
+  write_encoded_character(column + p, character);
+  if (static_cast<int>(p) + character.length > positions) {
+    positions = static_cast<int>(p) + character.length;
+    carried_unshown = true;
+  }
+}
+
+// UTF-8: the first of `others` (or position 20, see
+// put_three_byte_character()): a 2-byte sequence from the table, else a
+// possible 4-byte one.
+template <Mode mode>
+[[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
+                                                       std::uint32_t others, int& positions,
+                                                       bool& carried_unshown) {
+  const auto p = static_cast<unsigned>(std::countr_zero(others | 1u << 20));
+  if (bytes[p] >= 0xF0 && p < 16) {
+    put_four_byte_candidate<mode>(column, bytes, p, positions, carried_unshown);
+    return;
+  }
+  const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
+  put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+  const bool crosses = p == 15;
+  positions = crosses ? 17 : positions;
+  carried_unshown = carried_unshown || crosses;
+}
+
 // A line holds at most six 3-byte sequences that begin in it: where it
 // holds one, six steps without a branch, as the count varies from line to
 // line of text.
@@ -229,31 +269,19 @@ template <Mode mode>
   if (carried_unshown) std::memset(column, ' ', carried);
   carried_unshown = false;
   int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
+  // Lines of text hold 3-byte sequences and seldom others; lines of random
+  // bytes seldom a 3-byte one and in every other line another: each kind
+  // without the branches the other needs.
   if (three != 0) {
     std::uint32_t starts = three;
     for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
+  } else {
+    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
+    others &= others - 1;
   }
-  for (; others != 0; others &= others - 1) {
-    const auto p = static_cast<unsigned>(std::countr_zero(others));
-    if (bytes[p] < 0xF0) {
-      const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
-      put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
-      if (p == 15) positions = 17, carried_unshown = true;
-      continue;
-    }
-    const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
-    if (character.length == 1) {
-      // A continuation byte, which the vector took for a second byte.
-      if (p < 15) column[p + 1] = '.';
-      continue;
-    }
-    write_encoded_character(column + p, character);
-    if (static_cast<int>(p) + character.length > positions) {
-      positions = static_cast<int>(p) + character.length;
-      carried_unshown = true;
-    }
-  }
+  for (; others != 0; others &= others - 1)
+    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
   // With the byte behind it, one store.
   std::memcpy(column + positions, line_end, sizeof line_end);
   carried = static_cast<unsigned>(positions - 16);
