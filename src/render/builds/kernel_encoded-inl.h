@@ -245,8 +245,8 @@ template <Mode mode>
 }
 
 // A line holds at most six 3-byte sequences that begin in it: where it
-// holds one, six steps without a branch, as the count varies from line to
-// line of text.
+// holds one, five steps without a branch, as the count varies from line to
+// line of text, and the sixth, which takes a line of nothing else, apart.
 inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
@@ -274,8 +274,9 @@ template <Mode mode>
   // without the branches the other needs.
   if (three != 0) {
     std::uint32_t starts = three;
-    for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
+    for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
+    if (starts != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else {
     put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
     others &= others - 1;
