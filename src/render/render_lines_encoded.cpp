@@ -139,8 +139,9 @@ template <Encoding encoding>
 int put_common_character(char* out, const unsigned char* bytes, bool no_gaiji) {
   const unsigned char lead = bytes[0];
   if constexpr (encoding == Encoding::euc_jp) {
-    // The second byte is A1h to FEh, as every candidate's is.
-    if (!is_euc_byte(lead) || (no_gaiji && euc_hidden_by_no_gaiji(lead))) return 0;
+    // The first byte is A1h to FEh or a single shift, the second A1h to
+    // FEh, as every candidate's.
+    if (lead < 0xA1 || (no_gaiji && euc_hidden_by_no_gaiji(lead))) return 0;
     const unsigned form = euc_x0208_form(lead, bytes[1]);
     out[0] = static_cast<char>(form >> 8);
     out[1] = static_cast<char>(form);
