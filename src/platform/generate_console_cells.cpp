@@ -4,7 +4,7 @@
 // committed tables (the regenerate-tables target), never by the build.
 //
 // The characters are the C library's iconv conversion from CP932, the
-// cells those the Linux conversion gives them (console_width.h) in the C
+// cells those the Linux conversion gives them (linux_console_width.h) in the C
 // library's C.UTF-8 locale. Only the lead bytes get rows of pairs, and the
 // conversion of a pair is taken only where a trail byte follows, as the
 // conversion asks for no other.
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console_width.h"
+#include "linux_console_width.h"
 #include "shift_jis_bytes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // item keeps the cells its bytes take, and a code without a character of its
 // own shows as "..". The table that the console of another host takes its
 // cells from agrees with it, item for item.
-#include "console_utf8.h"
+#include "linux_console_utf8.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

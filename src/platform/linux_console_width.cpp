@@ -1,4 +1,4 @@
-#include "console_width.h"
+#include "linux_console_width.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,11 +1,11 @@
-#include "console_utf8.h"
+#include "linux_console_utf8.h"
 
 #include <locale.h>
 
 #include <cstring>
 
 #include "console_cells.h"
-#include "console_width.h"
+#include "linux_console_width.h"
 
 namespace {
 
