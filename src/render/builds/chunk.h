@@ -18,6 +18,7 @@
 #include "byte_lanes.h"
 #include "dump_text.h"
 #include "encoded_characters.h"
+#include "encoded_ranges.h"
 #include "kernel_tables.h"
 #include "settings.h"
 

@@ -17,15 +17,15 @@
 
 // The bytes that show as themselves when they begin no character.
 inline vec encoded_alone(vec x) {
-  return Simd::select(bytes_in_range(x, 0x20, 0x7E), x, repeated('.'));
+  return Simd::select(bytes_in_range(x, encoded_display_range), x, repeated('.'));
 }
 
 inline mask euc_bytes(vec x) {
-  return bytes_in_range(x, 0xA1, 0xFE);
+  return bytes_in_range(x, euc_byte_range);
 }
 
 inline mask utf8_continuations(vec x) {
-  return bytes_in_range(x, 0x80, 0xBF);
+  return bytes_in_range(x, utf8_continuation_range);
 }
 
 // Bits 0 to n - 1: the bytes carried in from the line before.
@@ -48,10 +48,10 @@ template <Mode mode>
       const vec x = block.bytes[r];
       const vec next = block.next[r];
       two_bytes |= Simd::bits(Simd::both(euc_bytes(x), euc_bytes(next))) << shift;
-      kana |=
-          Simd::bits(Simd::both(Simd::equal(x, repeated(0x8E)), bytes_in_range(next, 0xA1, 0xDF)))
-          << shift;
-      single_shift_3 |= Simd::bits(Simd::equal(x, repeated(0x8F))) << shift;
+      kana |= Simd::bits(Simd::both(Simd::equal(x, repeated(euc_kana_shift)),
+                                    bytes_in_range(next, euc_kana_range)))
+              << shift;
+      single_shift_3 |= Simd::bits(Simd::equal(x, repeated(euc_x0212_shift))) << shift;
     }
     // 8Fh begins a character where a pair could begin behind it, and every
     // such character begins a run of the walk: none ends in 8Fh. Its third
@@ -71,18 +71,20 @@ template <Mode mode>
       const vec next = block.next[r];
       const mask continued = utf8_continuations(next);
       // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
-      const mask second_high = bytes_in_range(next, 0xA0, 0xBF);
-      const mask second_too_low = Simd::but_not(Simd::equal(x, repeated(0xE0)), second_high);
-      const mask second_too_high = Simd::both(Simd::equal(x, repeated(0xED)), second_high);
+      const mask second_high = bytes_in_range(next, utf8_upper_seconds);
+      const mask second_too_low =
+          Simd::but_not(Simd::equal(x, repeated(utf8_overlong_lead)), second_high);
+      const mask second_too_high =
+          Simd::both(Simd::equal(x, repeated(utf8_surrogate_lead)), second_high);
       const mask three = Simd::but_not(
-          Simd::but_not(Simd::both(Simd::both(bytes_in_range(x, 0xE0, 0xEF), continued),
+          Simd::but_not(Simd::both(Simd::both(bytes_in_range(x, utf8_three_byte_leads), continued),
                                    utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
                         second_too_low),
           second_too_high);
       // The first bytes of 2-byte sequences and of those that may be 4-byte
       // ones in one mask: the lines tell them apart, and 4-byte ones are rare.
-      const mask others =
-          Simd::either(bytes_in_range(x, 0xC2, 0xDF), bytes_in_range(x, 0xF0, 0xF4));
+      const mask others = Simd::either(bytes_in_range(x, utf8_two_byte_leads),
+                                       bytes_in_range(x, utf8_four_byte_leads));
       pairs.starts |= Simd::bits(three) << shift;
       pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
     }
@@ -99,14 +101,14 @@ struct EucTexts {
 
 template <Mode mode>
 [[gnu::always_inline]] inline EucTexts euc_texts(vec x, vec next) {
-  const vec j1 = Simd::xor_(x, repeated(0x80));
-  const vec j2 = Simd::xor_(next, repeated(0x80));
-  const mask kana = Simd::equal(x, repeated(0x8E));
+  const vec j1 = Simd::xor_(x, repeated(euc_jis_offset));
+  const vec j2 = Simd::xor_(next, repeated(euc_jis_offset));
+  const mask kana = Simd::equal(x, repeated(euc_kana_shift));
   EucTexts texts{Simd::select(kana, next, jis_first_bytes(j1)),
                  Simd::select(kana, repeated(' '), jis_second_bytes(j2, j1))};
   if constexpr (mode.hide_gaiji) {
     // Rows F5h to FEh; a katakana's 8Eh is below them.
-    const mask user_defined = Simd::at_most(repeated(0xF5), x);
+    const mask user_defined = Simd::at_most(repeated(euc_hidden_rows_from), x);
     texts.first = Simd::select(user_defined, repeated('.'), texts.first);
     texts.second = Simd::select(user_defined, repeated('.'), texts.second);
   }
@@ -233,7 +235,7 @@ template <Mode mode>
                                                        std::uint32_t others, int& positions,
                                                        bool& carried_unshown) {
   const auto p = static_cast<unsigned>(std::countr_zero(others | 1u << 20));
-  if (bytes[p] >= 0xF0 && p < 16) {
+  if (bytes[p] >= utf8_four_byte_leads.low && p < 16) {
     put_four_byte_candidate<mode>(column, bytes, p, positions, carried_unshown);
     return;
   }
