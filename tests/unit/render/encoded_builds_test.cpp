@@ -154,7 +154,7 @@ TEST_P(EncodedBuilds, FirstBytesAtTheLineEndBeforeEveryByte) {
         for (unsigned line = 0; line < 256; ++line) {
           chunk.data[16 * line + at] = first;
           chunk.data[16 * line + at + 1] = static_cast<unsigned char>(line + shift);
-          for (unsigned k = at + 2; k < 20; ++k) chunk.data[16 * line + k] = continuing;
+          for (unsigned k = at + 2; k < 16 + behind(); ++k) chunk.data[16 * line + k] = continuing;
         }
         expect_same_under_all_options(chunk);
         if (HasFatalFailure()) return;
