@@ -1,6 +1,7 @@
 // Memory and the end of the process on Linux: the C library's.
 #include <cstdlib>
 
+#include "linux_terminal_line.h"
 #include "platform.h"
 
 // A test build of this layer brings an allocator of its own, one that can
@@ -16,5 +17,6 @@ void release_block(void* block) {
 #endif
 
 void exit_process(int code) {
+  end_terminal_line();
   std::exit(code);
 }

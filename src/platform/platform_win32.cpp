@@ -214,16 +214,19 @@ bool is_console(int fd) {
 
 bool reader_gone = false;
 
-// A short write is continued, so the whole block goes out. A pipe whose
-// reader has gone refuses it with one of two codes, depending on whether
-// the reader closed before or during the write.
+// A pipe whose reader has gone refuses a write with one of two codes,
+// depending on whether the reader closed before or during the write.
+bool is_reader_gone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+}
+
+// A short write is continued, so the whole block goes out.
 bool write_all(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(handle, data, piece, &written, nullptr) || written == 0) {
-      DWORD error = GetLastError();
-      reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+      reader_gone = is_reader_gone(GetLastError());
       return false;
     }
     data += written;
@@ -232,7 +235,12 @@ bool write_all(HANDLE handle, const char* data, std::size_t size) {
   return true;
 }
 
+// The last unit shown on the console was not a line end. A process has one
+// console, so both standard streams show there when both are consoles.
+bool console_line_open = false;
+
 bool write_all_console(HANDLE handle, const wchar_t* text, std::size_t units) {
+  if (units > 0) console_line_open = text[units - 1] != L'\n';
   while (units > 0) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(units, 1u << 20));
     DWORD written = 0;
@@ -377,8 +385,8 @@ int descriptor_of(TextStream stream) {
 }
 
 // A console gets the text stream's text converted, with the CR LF the
-// stream would have written; a refusal goes unnoticed, as on the stream.
-void write_to_console(TextStream stream, const char* text, bool is_path) {
+// stream would have written.
+bool write_to_console(TextStream stream, const char* text, bool is_path) {
   std::fflush(stdio_stream(stream));
   BlockOut out{handle_of(descriptor_of(stream)), true, true};
   if (is_path) {
@@ -386,17 +394,20 @@ void write_to_console(TextStream stream, const char* text, bool is_path) {
   } else {
     put_text(&out, text, std::strlen(text));
   }
-  finish_block(&out);
+  return finish_block(&out);
 }
 
 }  // namespace
 
-void write_text(TextStream stream, const char* text) {
-  if (is_console(descriptor_of(stream))) {
-    write_to_console(stream, text, false);
-    return;
-  }
-  std::fputs(text, stdio_stream(stream));
+// Flushed at once, so that a refusal is seen where the text was written and
+// no text waits in the stream's buffer for the end of the run.
+bool write_text(TextStream stream, const char* text) {
+  if (is_console(descriptor_of(stream))) return write_to_console(stream, text, false);
+  std::FILE* file = stdio_stream(stream);
+  if (std::fputs(text, file) >= 0 && std::fflush(file) == 0) return true;
+  // The runtime's write leaves the system's code of the refusal in place.
+  reader_gone = is_reader_gone(GetLastError());
+  return false;
 }
 
 void write_path(TextStream stream, const char* path) {
@@ -555,6 +566,9 @@ void release_block(void* block) {
 }
 
 void exit_process(int code) {
+  if (console_line_open && is_console(stderr_fd)) {
+    write_all_console(handle_of(stderr_fd), L"\r\n", 2);
+  }
   std::exit(code);
 }
 
