@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "console_utf8.h"
@@ -119,28 +120,26 @@ void note_shown(int fd, const char* data, std::size_t size) {
   if (size > 0 && reaches_error_terminal(fd)) terminal_line_open = data[size - 1] != '\n';
 }
 
-}  // namespace
+// Whether the last refused write of standard output met a pipe without a
+// reader.
+bool reader_gone = false;
 
-void end_terminal_line() {
-  if (!terminal_line_open) return;
-  terminal_line_open = false;
-  write_all(STDERR_FILENO, "\n", 1);
+// A parent that ignores SIGPIPE (a job runner, `trap '' PIPE`) leaves the
+// reader's going to the write's EPIPE; errno is cleared first, so that a
+// refusal that sets none is not taken for it.
+bool note_outcome(bool written) {
+  reader_gone = !written && errno == EPIPE;
+  return written;
 }
 
-bool write_stdout_raw(const char* data, std::size_t size) {
-  note_shown(STDOUT_FILENO, data, size);
+bool write_dump_text(const char* data, std::size_t size) {
   if (!shows_utf8(STDOUT_FILENO)) return write_all(STDOUT_FILENO, data, size);
   TerminalOut out{STDOUT_FILENO};
   put_converted(&out, data, size);
   return finish_terminal(&out);
 }
 
-bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
-  for (std::size_t i = count; i > 0; --i) {
-    if (pieces[i - 1].size == 0) continue;
-    note_shown(STDOUT_FILENO, pieces[i - 1].data, pieces[i - 1].size);
-    break;
-  }
+bool write_dump_pieces(const OutputPiece* pieces, std::size_t count) {
   if (shows_utf8(STDOUT_FILENO)) {
     TerminalOut out{STDOUT_FILENO};
     for (std::size_t i = 0; i < count; ++i) {
@@ -166,10 +165,39 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
-// SIGPIPE keeps its default action, so a reader that has gone ends the run
-// inside the write; a refusal that returns has another cause.
+bool write_converted_text(int fd, const char* text, std::size_t size) {
+  if (!shows_utf8(fd)) return write_all(fd, text, size);
+  TerminalOut out{fd};
+  put_converted(&out, text, size);
+  return finish_terminal(&out);
+}
+
+}  // namespace
+
+void end_terminal_line() {
+  if (!terminal_line_open) return;
+  terminal_line_open = false;
+  write_all(STDERR_FILENO, "\n", 1);
+}
+
+bool write_stdout_raw(const char* data, std::size_t size) {
+  note_shown(STDOUT_FILENO, data, size);
+  errno = 0;
+  return note_outcome(write_dump_text(data, size));
+}
+
+bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+  for (std::size_t i = count; i > 0; --i) {
+    if (pieces[i - 1].size == 0) continue;
+    note_shown(STDOUT_FILENO, pieces[i - 1].data, pieces[i - 1].size);
+    break;
+  }
+  errno = 0;
+  return note_outcome(write_dump_pieces(pieces, count));
+}
+
 bool output_reader_gone() {
-  return false;
+  return reader_gone;
 }
 
 // The texts bypass stdio: its stream drops what a non-blocking descriptor
@@ -180,10 +208,9 @@ bool write_text(TextStream stream, const char* text) {
   int fd = descriptor_of(stream);
   std::size_t size = std::strlen(text);
   note_shown(fd, text, size);
-  if (!shows_utf8(fd)) return write_all(fd, text, size);
-  TerminalOut out{fd};
-  put_converted(&out, text, size);
-  return finish_terminal(&out);
+  if (stream == TextStream::standard_error) return write_converted_text(fd, text, size);
+  errno = 0;
+  return note_outcome(write_converted_text(fd, text, size));
 }
 
 void write_path(TextStream stream, const char* path) {

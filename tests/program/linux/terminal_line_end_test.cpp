@@ -73,10 +73,12 @@ std::string read_until_closed(int fd) {
 
 // Runs hexorium with `args` in `cwd`, standard input /dev/null, standard
 // output to `out` and standard error to `err` (a terminal, a pipe or a
-// file). The outputs are small: each fits its pipe or terminal while the
+// file). With `input_is_output`, standard input is standard output's file
+// (which must be there), and standard output appends to it, as `< f >> f`
+// does. The outputs are small: each fits its pipe or terminal while the
 // run lasts, so they are read after it.
 Received run_at_terminal(const std::vector<std::string>& args, const std::string& cwd, To out,
-                         To err) {
+                         To err, bool input_is_output = false) {
   Received received;
   Terminal error_terminal = open_terminal();
   Terminal other_terminal = open_terminal();
@@ -90,7 +92,9 @@ Received run_at_terminal(const std::vector<std::string>& args, const std::string
   const std::string err_file = cwd + "/stderr.bin";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input_is_output ? out_file.c_str() : "/dev/null",
+                                   O_RDONLY, 0);
+  const int file_mode = O_WRONLY | O_CREAT | (input_is_output ? O_APPEND : O_TRUNC);
   auto direct = [&](int fd, To to, const std::string& file, int pipe_end) {
     switch (to) {
       case To::error_terminal:
@@ -103,8 +107,7 @@ Received run_at_terminal(const std::vector<std::string>& args, const std::string
         posix_spawn_file_actions_adddup2(&actions, pipe_end, fd);
         break;
       case To::file:
-        posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, fd, file.c_str(), file_mode, 0644);
         break;
       case To::full:
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
@@ -193,6 +196,14 @@ TEST_F(TerminalLineEnd, MessagesWithoutLineEndGetOne) {
     EXPECT_EQ(expected::after_banner(got.err), row.err);
     EXPECT_EQ(row.out == To::other_terminal ? got.other : got.out, row.out_text);
   }
+}
+
+TEST_F(TerminalLineEnd, StandardInputThatIsStandardOutputGetsOne) {
+  dir_.write("stdout.bin", "some bytes\n");
+  Received got = run_at_terminal({}, dir_.path(), To::file, To::error_terminal, true);
+  EXPECT_EQ(got.exit_code, 1);
+  EXPECT_EQ(expected::after_banner(got.err), sjis("標準入力 と 標準出力 が同じファイルです。\n"));
+  EXPECT_EQ(got.out, "some bytes\n");
 }
 
 TEST_F(TerminalLineEnd, FoundFileThatCannotBeOpenedGetsOne) {
