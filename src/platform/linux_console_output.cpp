@@ -208,9 +208,10 @@ bool write_text(TextStream stream, const char* text) {
   int fd = descriptor_of(stream);
   std::size_t size = std::strlen(text);
   note_shown(fd, text, size);
-  if (stream == TextStream::standard_error) return write_converted_text(fd, text, size);
   errno = 0;
-  return note_outcome(write_converted_text(fd, text, size));
+  bool written = write_converted_text(fd, text, size);
+  // Only standard output's refusals are asked about.
+  return stream == TextStream::standard_output ? note_outcome(written) : written;
 }
 
 void write_path(TextStream stream, const char* path) {
