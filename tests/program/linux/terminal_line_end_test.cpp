@@ -8,11 +8,11 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,28 +21,11 @@
 #include "expected_dump.h"
 #include "option_messages.h"
 #include "program.h"
+#include "pseudo_terminal.h"
 #include "text.h"
 #include "usage_text.h"
 
 namespace {
-
-struct Terminal {
-  int master = -1;
-  int slave = -1;
-};
-
-Terminal open_terminal() {
-  Terminal terminal;
-  terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0)
-    return terminal;
-  terminal.slave = open(ptsname(terminal.master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios mode;
-  tcgetattr(terminal.slave, &mode);
-  cfmakeraw(&mode);  // the bytes as written: no LF to CR LF
-  tcsetattr(terminal.slave, TCSANOW, &mode);
-  return terminal;
-}
 
 // Where a standard stream of the run goes.
 enum class To { error_terminal, other_terminal, pipe, file, full };
