@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console_utf8.h"
+#include "linux_console_utf8.h"
 #include "linux_descriptor_io.h"
-#include "linux_terminal_line.h"
 #include "platform.h"
+#include "terminal_line.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Memory and the end of the process on Linux: the C library's.
 #include <cstdlib>
 
-#include "linux_terminal_line.h"
 #include "platform.h"
+#include "terminal_line.h"
 
 // A test build of this layer brings an allocator of its own, one that can
 // refuse any request, to reach every refusal the search can meet.
