@@ -78,24 +78,15 @@ inline constexpr std::uint32_t three_dots = 0x2E2E2E;
 // What the positions of a well-formed sequence of two or three bytes show,
 // by its code point: its CP932 form and spaces, or dots
 // (write_encoded_character), as the lanes of a word: bytes 0 to 2 for three
-// bytes, bytes 0 and 1 of the same word for two. Built by the compiler in
-// encoded_texts.cpp alone.
+// bytes, bytes 0 and 1 of the same word for two. Filled by
+// prepare_character_texts() on the first dump in UTF-8: a table in the
+// binary would make every run map more of it.
 struct CharacterTexts {
   std::uint32_t of[0x10000];
-  constexpr CharacterTexts() : of() {
-    for (unsigned code_point = 0x80; code_point < 0x10000; ++code_point) {
-      const unsigned form = utf8_form(code_point, false);
-      std::uint32_t word = three_dots;
-      if (form >= 0x100) {
-        word = (form >> 8) | (form & 0xFF) << 8 | std::uint32_t{' '} << 16;
-      } else if (form != 0) {
-        word = form | std::uint32_t{' '} << 8 | std::uint32_t{' '} << 16;
-      }
-      of[code_point] = word;
-    }
-  }
 };
-extern const CharacterTexts character_texts;
+extern CharacterTexts character_texts;
+
+void prepare_character_texts();
 
 // The code point of the well-formed sequence whose bytes are the lanes of
 // `bytes`.

@@ -428,5 +428,7 @@ inline constexpr std::array<BlockRun, mode_count> block_runs =
 
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
-  return render_lines_in_blocks(block_runs[current_mode()], output, address, data, carry, count);
+  const unsigned mode = current_mode();
+  if (modes.of[mode].pairs == Pairs::utf8) prepare_character_texts();
+  return render_lines_in_blocks(block_runs[mode], output, address, data, carry, count);
 }

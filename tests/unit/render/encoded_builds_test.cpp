@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "builds/builds.h"
+#include "encoded_characters.h"
 #include "fake_platform.h"
 #include "line_fixture.h"
 
@@ -202,6 +203,22 @@ TEST_P(EncodedBuilds, EveryByteValueBehindEachFirstByte) {
       expect_same_under_all_options(chunk);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// The table that the builds take a UTF-8 character's text from says, for
+// every code point of two and three bytes, what the column rules write.
+TEST(CharacterTexts, EveryCodePointAsTheColumnRulesWriteIt) {
+  prepare_character_texts();
+  for (unsigned code_point = 0x80; code_point < 0x10000; ++code_point) {
+    const int length = code_point < 0x800 ? 2 : 3;
+    char expected[4] = {};
+    write_encoded_character(expected, {length, utf8_form(code_point, false)});
+    char text[4];
+    put_lanes(text, character_texts.of[code_point]);
+    ASSERT_EQ(std::string(text, static_cast<std::size_t>(length)),
+              std::string(expected, static_cast<std::size_t>(length)))
+        << "U+" << std::hex << code_point;
   }
 }
 
