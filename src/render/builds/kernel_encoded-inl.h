@@ -273,8 +273,13 @@ template <Mode mode>
   int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
   // Lines of text hold 3-byte sequences and seldom others; lines of random
   // bytes seldom a 3-byte one and in every other line another: each kind
-  // without the branches the other needs.
-  if (three != 0) {
+  // without the branches the other needs, where the build has the code
+  // points at hand. A build that computes them here saves the steps on
+  // position 20 instead.
+  if constexpr (!Simd::byte_shuffle) {
+    for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
+      put_three_byte_character<mode>(column, bytes, code_points, starts);
+  } else if (three != 0) {
     std::uint32_t starts = three;
     for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
