@@ -49,6 +49,7 @@ struct SampleCase {
   const char* what;
   std::string sample;
   Encoding chosen;
+  bool begins_inside = false;  // a character begun before the sample decides it
 };
 
 // 日本語 and 日本 in EUC-JP.
@@ -85,6 +86,9 @@ TEST(SampleEncoding, TheRuleChooses) {
       {"a continuation byte inside", "日本a\x80z", sjis_},
       {"a lead byte and ASCII", "日本\xE6z", sjis_},
       {"a lead byte and a lead byte", "日本\xE6\xE6\x97\xA5", sjis_},
+      {"a lead byte and a run of ASCII", "日本\xE6" + std::string(40, 'z'), sjis_},
+      {"a lead byte that ends 16 bytes, then 16 of ASCII",
+       std::string(15, 'a') + "\xE6" + std::string(16, 'z'), sjis_},
       // Cut by the end of the sample: right so far, or not.
       {"cut after E6h 97h", "日本\xE6\x97", utf8},
       {"cut after E6h", "日本\xE6", utf8},
@@ -92,11 +96,11 @@ TEST(SampleEncoding, TheRuleChooses) {
       {"cut after E0h 80h", "a\xE0\x80", sjis_},
       {"cut after F4h 90h", "a\xF4\x90", sjis_},
       // Begun before the sample: up to three leading bytes 80h-BFh.
-      {"one byte of 日 before", "\xA5本語", utf8},
-      {"two bytes of 日 before", "\x97\xA5本語", utf8},
-      {"three bytes of 😀 before", "\x9F\x98\x80本語", utf8},
-      {"four continuation bytes", "\x80\x9F\x98\x80本語", sjis_},
-      {"one byte of 日 before and cut at the end", "\xA5本\xE8\xAA", utf8},
+      {"one byte of 日 before", "\xA5本語", utf8, true},
+      {"two bytes of 日 before", "\x97\xA5本語", utf8, true},
+      {"three bytes of 😀 before", "\x9F\x98\x80本語", utf8, true},
+      {"four continuation bytes", "\x80\x9F\x98\x80本語", sjis_, true},
+      {"one byte of 日 before and cut at the end", "\xA5本\xE8\xAA", utf8, true},
 
       // EUC-JP.
       {"EUC-JP Japanese", nihongo_euc + " abc " + nihongo_euc, euc},
@@ -108,14 +112,16 @@ TEST(SampleEncoding, TheRuleChooses) {
       {"8Eh and a byte above DFh", "a" + nihongo_euc + bytes({0x8E, 0xE0}), sjis_},
       {"8Fh and ASCII", "a" + nihongo_euc + bytes({0x8F, 0xB0, 0x41}), sjis_},
       {"a byte A1h-FEh and ASCII", "a" + nihongo_euc + bytes({0xB0, 0x41}), sjis_},
+      {"a first byte that ends 16 bytes, then 16 of ASCII",
+       std::string(15, 'a') + "\xA4" + std::string(16, 'z'), sjis_},
       {"cut after 8Fh B0h", nihon_euc + bytes({0x8F, 0xB0}), euc},
       {"cut after 8Fh", nihon_euc + bytes({0x8F}), euc},
       {"cut after 8Eh", nihon_euc + bytes({0x8E}), euc},
       {"cut after a first byte", nihon_euc + bytes({0xC6}), euc},
       // Begun before the sample: one or two leading bytes A1h-FEh.
-      {"one byte of 日 before", bytes({0xFC}) + nihongo_euc + "a", euc},
+      {"one byte of 日 before", bytes({0xFC}) + nihongo_euc + "a", euc, true},
       {"two bytes of 8Fh B0h A1h before", bytes({0xB0, 0xA1}) + nihongo_euc, euc},
-      {"a leading 8Eh code cut", bytes({0xB6}) + nihongo_euc + "a", euc},
+      {"a leading 8Eh code cut", bytes({0xB6}) + nihongo_euc + "a", euc, true},
       {"a leading byte that no character continues with", bytes({0x80}) + nihongo_euc, sjis_},
 
       // Shift-JIS, and bytes that are neither.
@@ -125,6 +131,13 @@ TEST(SampleEncoding, TheRuleChooses) {
   };
   for (const SampleCase& c : cases) {
     EXPECT_STREQ(name_of(chosen_for(c.sample)), name_of(c.chosen)) << c.what;
+    // ASCII before it changes nothing, wherever the sample's bytes then fall
+    // (runs of ASCII are passed over a block at a time).
+    if (c.begins_inside) continue;
+    for (std::size_t ascii = 1; ascii <= 32; ++ascii) {
+      EXPECT_STREQ(name_of(chosen_for(std::string(ascii, 'a') + c.sample)), name_of(c.chosen))
+          << c.what << " after " << ascii << " bytes of ASCII";
+    }
   }
 }
 
