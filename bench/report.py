@@ -131,7 +131,7 @@ class Results:
 
     def auto_ipb(self, data):
         """Instructions per byte of --encoding=auto and of the name it chooses."""
-        build = "avx2"
+        build = self.machine["callgrind_builds"][0]
         named = f"--encoding={self.auto_cases[data]}"
         return (
             self.instructions.get((build, "--encoding=auto", data)),
@@ -396,7 +396,8 @@ def section(r, chart_file, targets):
         rows,
         ["---"] + ["---:"] * 5,
     )
-    vector = ["avx2", "ssse3", "sse2"]
+    # The builds measured under every combination, the widest first.
+    vector = [b for b in m.get("callgrind_builds", []) if b not in m.get("plain_builds", [])]
     out += [
         "",
         "### Instructions per byte of every option combination",
@@ -419,13 +420,13 @@ def section(r, chart_file, targets):
     if r.render_bench:
         out += [
             "",
-            "### The renderer alone (render_bench, avx2 build)",
+            f"### The renderer alone (render_bench, {m['render_bench_build']} build)",
             "",
             "Median of 15 repetitions in random order, MB/s of input, the write left out.",
             "",
         ]
         rows = [
-            [d] + [number(r.render_bench.get(f"avx2/{d}_{o}")) for o in ("none", "N", "J")] for d in DATA
+            [d] + [number(r.render_bench.get(f"{m['render_bench_build']}/{d}_{o}")) for o in ("none", "N", "J")] for d in DATA
         ]
         out += table(["data", "no option", "/N", "/J"], rows, ["---", "---:", "---:", "---:"])
     out += ["", "### Option combinations, to /dev/null", ""]
@@ -455,10 +456,10 @@ def section(r, chart_file, targets):
             "",
             "### --encoding=auto against the name that it chooses",
             "",
-            "Instructions per input byte under callgrind (4 MiB, avx2 build) and MB/s to /dev/null",
-            f"({m['size_mib']} MiB, median of four alternating rounds of {m['own_runs']} runs), for each",
-            "kind of data with the encoding that auto chooses for it; the spread is the lowest and",
-            "the highest ratio of auto's time to the name's in a round.",
+            f"Instructions per input byte under callgrind (4 MiB, {m['callgrind_builds'][0]} build) and",
+            f"MB/s to /dev/null ({m['size_mib']} MiB, median of four alternating rounds of {m['own_runs']}",
+            "runs), for each kind of data with the encoding that auto chooses for it; the spread is",
+            "the lowest and the highest ratio of auto's time to the name's in a round.",
             "",
         ]
         rows = []
