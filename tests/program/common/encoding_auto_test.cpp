@@ -4,7 +4,6 @@
 // with the other names.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,17 +36,6 @@ std::string repeated(const std::string& text, std::size_t times) {
   return out;
 }
 
-// Bytes of every value in no order, the same on every run.
-std::string random_bytes(std::size_t size) {
-  std::string out(size, '\0');
-  std::uint32_t state = 99;
-  for (char& c : out) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 23);
-  }
-  return out;
-}
-
 struct Fixture {
   const char* name;
   std::string bytes;
@@ -70,7 +58,7 @@ const Fixture fixtures[] = {
     {"sjis.txt", repeated(sjis_paragraph, 10)},
     {"kana-euc.txt", bytes({0xB6, 0xC0, 0xB6, 0xC5, 0x0A})},  // ｶﾀｶﾅ in Shift-JIS
     {"kana-utf8.txt", bytes({0xC3, 0xBD, 0x0A})},             // ﾃｽ in Shift-JIS
-    {"random.bin", random_bytes(3000)},
+    {"random.bin", varied_bytes(3000)},
     // 64 KiB of ASCII; the Japanese begins at 10000h.
     {"late.txt", std::string(65536, 'a') + repeated(utf8_paragraph, 4)},
     {"limit.txt", cut_by_the_sample_limit()},

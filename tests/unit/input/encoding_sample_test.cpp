@@ -5,7 +5,6 @@
 // begin and end inside a character.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 #include "encoding_sample.h"
@@ -30,17 +29,6 @@ const char* name_of(Encoding encoding) {
 
 Encoding chosen_for(const std::string& sample) {
   return sample_encoding(reinterpret_cast<const unsigned char*>(sample.data()), sample.size());
-}
-
-// Bytes of every value in no order, the same on every run.
-std::string random_bytes(std::size_t size) {
-  std::string out(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : out) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 23);
-  }
-  return out;
 }
 
 const Encoding sjis_ = Encoding::shift_jis, euc = Encoding::euc_jp, utf8 = Encoding::utf8;
@@ -127,7 +115,7 @@ TEST(SampleEncoding, TheRuleChooses) {
       // Shift-JIS, and bytes that are neither.
       {"Shift-JIS Japanese", sjis("吾輩は猫である。名前はまだ無い。ﾃﾞｰﾀ"), sjis_},
       {"Shift-JIS with half-width katakana first", sjis("ｶﾀｶﾅと漢字"), sjis_},
-      {"random bytes", random_bytes(4096), sjis_},
+      {"random bytes", varied_bytes(4096), sjis_},
   };
   for (const SampleCase& c : cases) {
     EXPECT_STREQ(name_of(chosen_for(c.sample)), name_of(c.chosen)) << c.what;
