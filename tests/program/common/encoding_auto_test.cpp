@@ -4,6 +4,7 @@
 // with the other names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,12 @@ const Case cases[] = {
     {{"inside-euc.txt"}, shift_jis},
     // A start beyond the file is fitted to its first byte first.
     {{"utf8.txt", "/S100000"}, utf8},
+    // The other options act as they do in the encoding chosen.
+    {{"utf8.txt", "/A"}, utf8},
+    {{"utf8.txt", "/G", "/N", "/H"}, utf8},
+    {{"euc.txt", "/G", "/H"}, euc_jp},
+    {{"sjis.txt", "/A"}, shift_jis},
+    {{"sjis.txt", "/N", "/G", "/H"}, shift_jis},
 };
 
 class EncodingAuto : public ::testing::Test {
@@ -138,13 +145,16 @@ TEST_F(EncodingAuto, EachFileAsWithTheNameOfItsEncoding) {
     SCOPED_TRACE(describe(c.args));
     const ::Run automatic = run(with("--encoding=auto", c.args));
     ASSERT_EQ(automatic.exit_code, 0);
+    // Under /A EUC-JP and UTF-8 both show every byte from 80h up as ".".
+    const bool ascii_only = std::find(c.args.begin(), c.args.end(), "/A") != c.args.end();
     for (const char* name : names) {
       const ::Run named = run(with(name, c.args));
       ASSERT_EQ(named.exit_code, 0) << name;
       if (name == c.chosen) {
         EXPECT_TRUE(automatic.out == named.out) << name;
         EXPECT_EQ(automatic.err, named.err);
-      } else if (std::string(c.args[0]) != "ascii.txt") {
+      } else if (std::string(c.args[0]) != "ascii.txt" &&
+                 !(ascii_only && name != shift_jis && c.chosen != shift_jis)) {
         // Every other file holds bytes that the encodings show apart.
         EXPECT_FALSE(automatic.out == named.out) << name;
       }
