@@ -12,7 +12,8 @@
 # /dev/null and through "| cat", next to the pipe's own limit (cat of a file
 # as large as hexorium's output, through the same "| cat"). Then every build
 # of the renderer (HEXORIUM_ISA), every combination of /N /H /G /A /J,
-# --encoding=utf-8 and euc-jp, standard input from a pipe and from a file,
+# --encoding=utf-8 and euc-jp, --encoding=auto against the name that it
+# chooses for each kind of data, standard input from a pipe and from a file,
 # the start of a one-line dump against xxd's, the peak resident size, the
 # renderer alone (render_bench, where Google Benchmark is installed), and
 # the instructions per input byte of each build and option combination
@@ -286,20 +287,40 @@ for e in utf-8 euc-jp; do
 done
 measure encodings --warmup 1 --runs "$own_runs" "${encoding_args[@]}"
 
+# ---- --encoding=auto against the name that it chooses, to /dev/null --------------
+
+# Each kind of data with the encoding that the rule of auto chooses for it:
+# what the decision costs is the difference between the two. In alternating
+# rounds, as the difference is small.
+auto_cases=("random shift_jis" "sjis shift_jis" "utf8 utf-8" "eucjp euc-jp")
+auto_file() {  # data [size-suffix]: the file of that kind of data
+  case $1 in
+    random) echo "$work/random-${2:-${size_mib}m}.bin" ;;
+    sjis) echo "$work/sjis-${2:-${size_mib}m}.txt" ;;
+    utf8) echo "$work/utf8-${2:-${size_mib}m}.txt" ;;
+    eucjp) echo "$work/eucjp-${2:-${size_mib}m}.txt" ;;
+  esac
+}
+for c in "${auto_cases[@]}"; do
+  read -r data name <<<"$c"
+  file=$(auto_file "$data")
+  alternating "auto-$data" 4 "$own_runs" --warmup 1 -- \
+    "auto" "$binary --encoding=auto $file >/dev/null 2>&1" \
+    "named" "$binary --encoding=$name $file >/dev/null 2>&1"
+done
+
 # ---- Instructions per byte of every build and option combination ------------------
 
 # callgrind counts instructions, which do not vary with the machine's load,
 # so the runs share the processors. Each writes one JSON object to its own
 # file; callgrind.json gathers them.
 callgrind_bytes=$((4 * 1024 * 1024))
-head -c "$callgrind_bytes" "$random" | write_file "$work/random-4m.bin"
-head -c "$callgrind_bytes" "$text" | write_file "$work/sjis-4m.txt"
-head -c "$callgrind_bytes" "$utf8_text" | write_file "$work/utf8-4m.txt"
-head -c "$callgrind_bytes" "$euc_text" | write_file "$work/eucjp-4m.txt"
+for data in random sjis utf8 eucjp; do
+  head -c "$callgrind_bytes" "$(auto_file "$data")" | write_file "$(auto_file "$data" 4m)"
+done
 count_instructions() {  # program directory build options data (random, sjis, utf8, eucjp)
   local program=$1 counts=$2 build=$3 given=$4 data=$5 file instructions
-  file=$work/$data-4m.txt
-  [ "$data" = random ] && file=$work/random-4m.bin
+  file=$(auto_file "$data" 4m)
   set --
   # shellcheck disable=SC2086
   [ "$given" = none ] || set -- $given
@@ -316,10 +337,6 @@ for build in "${build_names[@]}"; do
   taken=$(HEXORIUM_ISA=$build valgrind -q "$root/build/bench/bench/renderer_build")
   [ "$taken" = "$build" ] && callgrind_builds+=("$build")
 done
-# --encoding=auto where the program knows it: on the Japanese text of
-# each encoding, beside the encoding named.
-auto=0
-"$binary" --encoding=auto "$work/random-4m.bin" >/dev/null 2>&1 && auto=1
 # Every build, mode and data that callgrind counts, as "build|options|data".
 cases=()
 for build in "${callgrind_builds[@]}"; do
@@ -338,8 +355,13 @@ for build in "${callgrind_builds[@]}"; do
     for o in "" /G /A /H; do
       for data in random "$japanese"; do cases+=("$build|--encoding=$e${o:+ $o}|$data"); done
     done
-    [ $auto -eq 1 ] && cases+=("$build|--encoding=auto|$japanese")
   done
+done
+# --encoding=auto and the name that it chooses, with the widest build that
+# callgrind runs.
+for c in "${auto_cases[@]}"; do
+  read -r data name <<<"$c"
+  for o in --encoding=auto "--encoding=$name"; do cases+=("${callgrind_builds[0]}|$o|$data"); done
 done
 count_all() {  # program output-file
   local counts=$results/callgrind c build o data
@@ -467,10 +489,10 @@ cat >"$results/machine.json" <<JSON
   "builds": $(json_strings "${build_names[@]}"),
   "callgrind_builds": $(json_strings "${callgrind_builds[@]}"),
   "before": "$before",
-  "auto": $auto,
   "plain_builds": $(json_strings "${plain_builds[@]}"),
   "render_bench_build": "$bench_build",
-  "combinations": $(json_strings "${combinations[@]}")
+  "combinations": $(json_strings "${combinations[@]}"),
+  "auto_cases": $(json_strings "${auto_cases[@]}")
 }
 JSON
 echo "results: $results" >&2

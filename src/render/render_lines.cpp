@@ -24,7 +24,7 @@ int render_lines(char* output, std::int32_t address, const unsigned char* data, 
   const RenderLinesFunction function = chosen_function();
   // Under the reference cap EUC-JP and UTF-8 take their scalar renderer,
   // the measure of the kernel in those encodings.
-  if (function == render_lines_reference && opt_encoding != Encoding::shift_jis)
+  if (function == render_lines_reference && dump_encoding() != Encoding::shift_jis)
     return render_lines_encoded(output, address, data, carry, count);
   return function(output, address, data, carry, count);
 }

@@ -97,8 +97,8 @@ inline constexpr unsigned mode_count = modes.count;
 inline unsigned current_settings() {
   return (opt_jis ? setting_jis : 0u) | (opt_ascii_only ? setting_ascii_only : 0u) |
          (opt_no_gaiji ? setting_no_gaiji : 0u) | (opt_pc98 ? setting_pc98 : 0u) |
-         (opt_encoding == Encoding::euc_jp ? setting_euc_jp : 0u) |
-         (opt_encoding == Encoding::utf8 ? setting_utf8 : 0u);
+         (dump_encoding() == Encoding::euc_jp ? setting_euc_jp : 0u) |
+         (dump_encoding() == Encoding::utf8 ? setting_utf8 : 0u);
 }
 
 // The index in `modes` of the current settings' mode.
