@@ -156,13 +156,13 @@ constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
   return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) | carried;
 }
 
-// UTF-8, where the build shuffles bytes: the code points of the 3-byte
-// sequences that would begin in each lane of register r, as 16-bit words
-// in lane order, 16 to a line, so that a line looks each up with one load.
-// Room for a line's code points, and for what the steps of
+// Room for a register's code points, and for what the steps of
 // put_three_byte_character() read where there is no sequence.
 inline constexpr unsigned code_point_room = 16 * reg_lines + 8;
 
+// UTF-8, where the build shuffles bytes: the code points of the 3-byte
+// sequences that would begin in each lane of register r, as 16-bit words
+// in lane order, 16 to a line, so that a line looks each up with one load.
 template <class S = Simd>
 [[gnu::always_inline]] inline void store_code_points(std::uint16_t* code_points, const Block& block,
                                                      const unsigned char* data, unsigned r) {
