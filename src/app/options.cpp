@@ -166,6 +166,33 @@ int apply_encoding(const char* argument) {
   return exit_bad_option;
 }
 
+// --color and --colour, alone or with =WHEN. Any other spelling, an empty
+// WHEN included, is an option the program does not know.
+bool is_colour_option(const char* argument) {
+  return std::strncmp(argument, "--color", 7) == 0 || std::strncmp(argument, "--colour", 8) == 0;
+}
+
+int apply_colour(const char* argument) {
+  const char* value = argument + (argument[7] == 'u' ? 8 : 7);
+  if (*value == '\0') {
+    opt_colour = ColourWhen::always;
+    return 0;
+  }
+  const struct {
+    const char* name;
+    ColourWhen when;
+  } names[] = {{"=auto", ColourWhen::auto_detect},
+               {"=always", ColourWhen::always},
+               {"=never", ColourWhen::never}};
+  for (const auto& entry : names) {
+    if (!same_name(value, entry.name)) continue;
+    opt_colour = entry.when;
+    return 0;
+  }
+  print_message_with(msg_bad_option, argument);
+  return exit_bad_option;
+}
+
 // /J reads JIS codes in place of the text's own encoding, so it goes with
 // Shift-JIS alone; /A is asked about first.
 int apply_jis() {
@@ -179,6 +206,7 @@ int apply_jis() {
 // reached only for a letter, so an argument of "/" alone is never read past.
 int apply_option(const char* argument) {
   if (is_encoding_option(argument)) return apply_encoding(argument);
+  if (is_colour_option(argument)) return apply_colour(argument);
   switch (option_letter(argument)) {
     case 'D':
       return 0;

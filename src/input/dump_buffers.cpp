@@ -20,6 +20,7 @@ bool encoded_text() {
 // spaces behind PC-98 half-width characters; in EUC-JP and UTF-8 (where /N
 // changes nothing) 19 character columns.
 unsigned longest_line() {
+  if (colour_dump) return coloured_line_length;
   if (encoded_text()) return 82;
   return opt_pc98 ? 88 : 80;
 }
@@ -37,6 +38,7 @@ std::size_t worst_chunk_text(int lines) {
 
 // EUC-JP and UTF-8 reserve what /N does, which covers their longer lines.
 unsigned line_reserve() {
+  if (colour_dump) return coloured_line_length + (opt_guides ? 16u : 0u);
   return (opt_guides ? 96u : 80u) + (opt_pc98 || encoded_text() ? 8u : 0u);
 }
 
@@ -51,7 +53,9 @@ int starting_chunk_lines() {
 std::size_t output_buffer_size(int chunk_lines) {
   std::size_t reserved = static_cast<std::size_t>(chunk_lines) * line_reserve();
   std::size_t worst = worst_chunk_text(chunk_lines);
-  return reserved > worst ? reserved : worst;
+  // Colour stores its sequences 8 bytes at a time, up to 8 behind the text.
+  const std::size_t behind = colour_dump ? 8 : 0;
+  return (reserved > worst ? reserved : worst) + behind;
 }
 
 std::size_t data_buffer_size(int chunk_lines) {

@@ -6,17 +6,21 @@
 
 #include <cstddef>
 
+#include "colour_lines.h"
+
 struct DumpBuffers {
   char* output;         // rendered text of one chunk, guide lines included
   unsigned char* data;  // chunk_lines whole lines, then look_ahead_bytes()
   int chunk_lines;      // lines per chunk, fixed once both buffers are held
 };
 
-// A NUL-terminated dump line of the single-line renderer: 88 bytes at most.
-inline constexpr std::size_t line_buffer_size = 89;
+// A NUL-terminated dump line of the single-line renderer: 88 bytes at most,
+// 261 in colour, which writes up to 8 bytes behind its end on the way.
+inline constexpr std::size_t line_buffer_size = coloured_line_length + 1 + 8;
 
 // Bytes of output buffer reserved per line: 80, 88 under /N, 96 under /H,
-// 104 under both; in EUC-JP and UTF-8 as under /N.
+// 104 under both; in EUC-JP and UTF-8 as under /N. In colour 261, and 277
+// under /H.
 unsigned line_reserve();
 
 // Lines per chunk before any refusal: one chunk of text within one write of

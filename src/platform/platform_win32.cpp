@@ -212,6 +212,36 @@ bool is_console(int fd) {
   return shows == Shows::console;
 }
 
+// Colour goes to a console as sequences that it draws only with
+// virtual-terminal processing on; the mode it had comes back at exit, so the
+// shell after the run finds its console as it left it.
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+DWORD mode_before_colour = 0;
+
+void restore_console_mode() {
+  SetConsoleMode(handle_of(stdout_fd), mode_before_colour);
+}
+
+// Whether standard output is a console that now draws the sequences.
+bool enable_virtual_terminal() {
+  HANDLE handle = handle_of(stdout_fd);
+  DWORD mode = 0;
+  if (!GetConsoleMode(handle, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  mode_before_colour = mode;
+  std::atexit(restore_console_mode);
+  return true;
+}
+
+bool no_colour_asked() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
 bool reader_gone = false;
 
 // A short write is continued, so the whole block goes out. A pipe whose
@@ -342,6 +372,15 @@ BlockOut dump_text_out() {
 }
 
 }  // namespace
+
+// TERM is not looked at: a console says itself what it draws.
+bool stdout_shows_colour() {
+  return !no_colour_asked() && enable_virtual_terminal();
+}
+
+void prepare_stdout_colour() {
+  enable_virtual_terminal();
+}
 
 bool write_stdout_raw(const char* data, std::size_t size) {
   BlockOut out = dump_text_out();

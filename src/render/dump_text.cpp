@@ -35,7 +35,14 @@ namespace {
 
 }  // namespace
 
+bool dump_writes_held = false;
+
+void hold_dump_writes(bool held) {
+  dump_writes_held = held;
+}
+
 void con_write_block(const char* data, std::size_t size) {
+  if (dump_writes_held) return;
   if (!write_stdout_raw(data, size)) end_after_refused_write();
 }
 

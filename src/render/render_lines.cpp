@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colour_lines.h"
 #include "render_lines_builds.h"
 #include "render_lines_encoded.h"
 #include "render_lines_reference.h"
@@ -129,7 +130,8 @@ RenderBuild chosen_render_build() {
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
   // The vector builds know Shift-JIS only.
-  if (opt_encoding != Encoding::shift_jis)
-    return render_lines_encoded(output, address, data, carry, count);
-  return chosen_function()(output, address, data, carry, count);
+  const RenderLinesFunction plain =
+      opt_encoding != Encoding::shift_jis ? render_lines_encoded : chosen_function();
+  if (colour_dump) return render_coloured_lines(plain, output, address, data, carry, count);
+  return plain(output, address, data, carry, count);
 }

@@ -22,6 +22,16 @@ extern int opt_jis;         // /J: byte pairs are read as JIS X 0208 codes
 enum class Encoding : unsigned char { shift_jis, euc_jp, utf8 };
 extern Encoding opt_encoding;
 
+// When dump lines are coloured (--color=WHEN): at a terminal that shows
+// colour (auto), always, or never. Every specified output is the plain dump;
+// colour is only ever asked for.
+enum class ColourWhen : unsigned char { auto_detect, always, never };
+extern ColourWhen opt_colour;
+
+// Whether this run colours its dump lines: opt_colour settled once by the
+// entry, from what standard output is. Read-only from the first dump on.
+extern bool colour_dump;
+
 // The bytes behind a line's sixteen that its last character may take: the
 // longest character less one byte.
 constexpr int look_ahead_bytes(Encoding encoding) {
