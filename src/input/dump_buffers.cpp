@@ -53,8 +53,9 @@ int starting_chunk_lines() {
 std::size_t output_buffer_size(int chunk_lines) {
   std::size_t reserved = static_cast<std::size_t>(chunk_lines) * line_reserve();
   std::size_t worst = worst_chunk_text(chunk_lines);
-  // Colour stores its sequences 8 bytes at a time, up to 8 behind the text.
-  const std::size_t behind = colour_dump ? 8 : 0;
+  // Colour stores its sequences 8 and 16 bytes at a time, up to 16 behind
+  // the text.
+  const std::size_t behind = colour_dump ? 16 : 0;
   return (reserved > worst ? reserved : worst) + behind;
 }
 

@@ -15,8 +15,8 @@ struct DumpBuffers {
 };
 
 // A NUL-terminated dump line of the single-line renderer: 88 bytes at most,
-// 261 in colour, which writes up to 8 bytes behind its end on the way.
-inline constexpr std::size_t line_buffer_size = coloured_line_length + 1 + 8;
+// 261 in colour, which writes up to 16 bytes behind its end on the way.
+inline constexpr std::size_t line_buffer_size = coloured_line_length + 1 + 16;
 
 // Bytes of output buffer reserved per line: 80, 88 under /N, 96 under /H,
 // 104 under both; in EUC-JP and UTF-8 as under /N. In colour 261, and 277

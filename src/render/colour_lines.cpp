@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "char_column.h"
+#include "colour_lines_whole.h"
 #include "dump_text.h"
 #include "encoded_column.h"
 #include "render_lines_chunk.h"
+#include "render_lines_encoded.h"
 #include "settings.h"
 
 namespace {
@@ -53,9 +55,9 @@ struct LineClasses {
 // The pairs the walk takes, as write_char_column() takes them; under /N and
 // at the ends of a range, where a line's cells are not its bytes. Returns
 // the carry for the next line.
-int classify_shift_jis_walk(LineClasses& classes, const unsigned char* bytes, int carry,
-                             int first, int last, const ColumnRules& rules,
-                             bool behind_last_readable, bool cut_shows_dot) {
+int classify_shift_jis_walk(LineClasses& classes, const unsigned char* bytes, int carry, int first,
+                            int last, const ColumnRules& rules, bool behind_last_readable,
+                            bool cut_shows_dot) {
   std::memset(classes.slot, colour_blank, sizeof classes.slot);
   int cells = 0;
   for (int k = 0; k < first; ++k) classes.cell[cells++] = colour_blank;
@@ -102,7 +104,7 @@ int classify_shift_jis_walk(LineClasses& classes, const unsigned char* bytes, in
 // Returns the carry for the next line: the bytes of it that the last
 // character took.
 int classify_encoded(LineClasses& classes, const unsigned char* bytes, int carry, int first,
-                      int last, const EncodedRules& rules) {
+                     int last, const EncodedRules& rules) {
   std::memset(classes.slot, colour_blank, sizeof classes.slot);
   int cells = 0;
   for (int k = 0; k < first; ++k) classes.cell[cells++] = colour_blank;
@@ -125,52 +127,7 @@ int classify_encoded(LineClasses& classes, const unsigned char* bytes, int carry
   return p - last - 1;
 }
 
-// A whole Shift-JIS line without /N, where cell k is byte k (and a
-// seventeenth that of byte 15): every pair at once, as the fast builds find
-// them, with no branch on the bytes. Returns whether the line crossed.
-bool classify_shift_jis_line(LineClasses& classes, const unsigned char* bytes, int carry,
-                             const ColumnRules& rules) {
-  std::uint64_t candidates = 0;
-  std::uint64_t hides = 0;
-  for (int q = 0; q < 16; ++q) {
-    candidates |= static_cast<std::uint64_t>(forms_pair(bytes[q], bytes[q + 1], rules)) << q;
-    hides |= static_cast<std::uint64_t>((byte_classes.bits[bytes[q]] & rules.hidden_class) != 0)
-             << q;
-  }
-  const std::uint64_t starts = pair_starts_of_block(candidates, carry);
-  const std::uint64_t shown = starts | starts << 1;
-  const std::uint64_t hidden = (starts & hides) | (starts & hides) << 1;
-  for (int k = 0; k < 16; ++k) {
-    const unsigned char pair = (hidden >> k) & 1 ? colour_other : colour_character;
-    const unsigned char alone = alone_classes.shift_jis[bytes[k]];
-    classes.slot[k] = (shown >> k) & 1 ? pair : alone;
-  }
-  if (carry) classes.slot[0] = carried_class;
-  std::memcpy(classes.cell, classes.slot, 16);
-  const bool crossed = ((starts >> 15) & 1) != 0;
-  classes.cell[16] = classes.slot[15];
-  classes.cells = 16 + static_cast<int>(crossed);
-  if (crossed) carried_class = classes.slot[15];
-  return crossed;
-}
-
 // ---- The coloured text ---------------------------------------------------------------
-
-// Each sequence in 8 bytes, stored whole and then stepped over by its length
-// or not at all, so that no branch depends on the colours.
-struct Sequences {
-  char of_class[6][8];
-  constexpr Sequences() : of_class() {
-    const char codes[6][3] = {"0", "90", "32", "35", "36", "33"};
-    for (int c = 0; c < 6; ++c) {
-      const char text[8] = {'\x1b', '[', codes[c][0], codes[c][1] ? codes[c][1] : 'm', 'm'};
-      for (int i = 0; i < 8; ++i) of_class[c][i] = text[i];
-    }
-  }
-};
-inline constexpr Sequences sequences;
-constexpr std::size_t sequence_length = 5;  // ESC [ n n m
-constexpr std::size_t reset_length = 4;     // ESC [ 0 m
 
 struct Painter {
   char* out;
@@ -253,37 +210,140 @@ void colour_range_line(char* line, const unsigned char* data, int carry, int fir
   *put_coloured_line(line, plain, classes) = '\0';
 }
 
-int render_coloured_lines(RenderLinesFunction plain, char* output, std::int32_t address,
+namespace {
+
+// A whole line in the order of the walk: hex pair and cell k are byte k's.
+// Returns whether its last pair crosses its end.
+bool classify_whole_line(unsigned char (&classes)[16], const unsigned char* bytes, int carry,
+                         unsigned char carried, const ColumnRules& rules) {
+  std::uint64_t candidates = 0;
+  std::uint64_t hides = 0;
+  for (int q = 0; q < 16; ++q) {
+    candidates |= static_cast<std::uint64_t>(forms_pair(bytes[q], bytes[q + 1], rules)) << q;
+    hides |= static_cast<std::uint64_t>((byte_classes.bits[bytes[q]] & rules.hidden_class) != 0)
+             << q;
+  }
+  const std::uint64_t starts = pair_starts_of_block(candidates, carry);
+  const std::uint64_t shown = starts | starts << 1;
+  const std::uint64_t hidden = (starts & hides) | (starts & hides) << 1;
+  for (int k = 0; k < 16; ++k) {
+    const unsigned char pair = (hidden >> k) & 1 ? colour_other : colour_character;
+    const unsigned char alone = alone_classes.shift_jis[bytes[k]];
+    classes[k] = (shown >> k) & 1 ? pair : alone;
+  }
+  if (carry) classes[0] = carried;
+  return ((starts >> 15) & 1) != 0;
+}
+
+// Every whole line has a colour in effect at the dash and at its end.
+char* put_whole_line(char* out, const char* plain, const unsigned char (&classes)[16],
+                     unsigned crossed) {
+  std::memcpy(out, plain, 16);  // the address and ": ", and 6 bytes that the slots overwrite
+  out += 10;
+  unsigned in_effect = colour_blank;
+  for (int k = 0; k < 16; ++k) {
+    if (k == 8) in_effect = colour_blank;
+    const unsigned colour = classes[k];
+    std::memcpy(out, sequences.of_class[colour], 8);
+    out += colour != in_effect ? sequence_length : 0;
+    in_effect = colour;
+    std::memcpy(out, plain + 10 + 3 * k, 4);
+    out += 3;
+    if (k == 7) {
+      std::memcpy(out - 1, coloured_dash, 8);
+      out += coloured_dash_length - 1;
+    }
+  }
+  *out++ = ' ';
+  *out++ = ' ';
+  for (int k = 0; k < 16; ++k) {
+    const unsigned colour = classes[k];
+    std::memcpy(out, sequences.of_class[colour], 8);
+    out += colour != in_effect ? sequence_length : 0;
+    in_effect = colour;
+    *out++ = plain[60 + k];
+  }
+  *out = plain[76];
+  out += crossed;
+  std::memcpy(out, coloured_line_end, 8);
+  return out + coloured_line_end_length;
+}
+
+}  // namespace
+
+// Locals rather than `lines`: the stores through `out` might change it.
+char* colour_whole_lines(char* out, WholeLines& lines) {
+  const ColumnRules rules = current_column_rules(ColumnOrder::gaiji_before_ascii_only);
+  const char* plain = lines.plain;
+  const unsigned char* data = lines.data;
+  std::uint32_t address = lines.address;
+  int carry = lines.carry;
+  unsigned char carried = lines.carried_class;
+  const bool guides = lines.guides;
+  for (unsigned i = lines.count; i > 0; --i, address += 16, data += 16) {
+    if (guides && (address & 0xFF) == 0) {
+      std::memcpy(out, plain, header_text_length + separator_text_length);
+      out += header_text_length + separator_text_length;
+      plain += header_text_length + separator_text_length;
+    }
+    unsigned char classes[16];
+    const bool crossed = classify_whole_line(classes, data, carry, carried, rules);
+    out = put_whole_line(out, plain, classes, crossed ? 1 : 0);
+    plain += 79 + (crossed ? 1 : 0);
+    carry = crossed ? 1 : 0;
+    if (crossed) carried = classes[15];
+  }
+  lines.address = address;
+  lines.carry = carry;
+  lines.carried_class = carried;
+  return out;
+}
+
+int render_coloured_lines(RenderBuild build, char* output, std::int32_t address,
                           const unsigned char* data, int carry, unsigned count) {
+  const bool shift_jis = opt_encoding == Encoding::shift_jis;
+  const RenderLinesFunction plain = shift_jis ? render_build_function(build) : render_lines_encoded;
+  // The shuffle pass knows the Shift-JIS pairs, hidden or not; /J and /A
+  // take the pass for every processor.
+  const bool cells_are_bytes = shift_jis && opt_pc98 == 0;
+  const bool shuffle =
+      HEXORIUM_SSE_BUILDS && build >= RenderBuild::ssse3 && opt_jis == 0 && opt_ascii_only == 0;
   const ColumnRules rules = current_column_rules(ColumnOrder::gaiji_before_ascii_only);
   const EncodedRules encoded_rules = current_encoded_rules();
-  const bool shift_jis = opt_encoding == Encoding::shift_jis;
-  const bool cells_are_bytes = shift_jis && opt_pc98 == 0;
   auto line_address = static_cast<std::uint32_t>(address);
   char* out = output;
   while (count > 0) {
     const unsigned lines = count < piece_lines ? count : piece_lines;
     char piece[piece_text];
     hold_dump_writes(true);
-    const int carry_after = plain(piece, static_cast<std::int32_t>(line_address), data, carry, lines);
+    const int carry_after =
+        plain(piece, static_cast<std::int32_t>(line_address), data, carry, lines);
     hold_dump_writes(false);
-    const char* from = piece;
-    for (unsigned i = 0; i < lines; ++i, line_address += 16, data += 16) {
-      if (opt_guides && (line_address & 0xFF) == 0) {
-        std::memcpy(out, from, header_text_length + separator_text_length);
-        out += header_text_length + separator_text_length;
-        from += header_text_length + separator_text_length;
+    if (cells_are_bytes) {
+      WholeLines whole{piece, data,          lines,           line_address,
+                       carry, carried_class, opt_guides != 0, opt_no_gaiji != 0};
+      out =
+          shuffle ? colour_whole_lines_shuffled(out, whole, build) : colour_whole_lines(out, whole);
+      carried_class = whole.carried_class;
+      line_address += 16 * lines;
+      data += 16 * lines;
+    } else {
+      const char* from = piece;
+      for (unsigned i = 0; i < lines; ++i, line_address += 16, data += 16) {
+        if (opt_guides && (line_address & 0xFF) == 0) {
+          std::memcpy(out, from, header_text_length + separator_text_length);
+          out += header_text_length + separator_text_length;
+          from += header_text_length + separator_text_length;
+        }
+        LineClasses classes;
+        if (shift_jis) {
+          carry = classify_shift_jis_walk(classes, data, carry, 0, 15, rules, true, false);
+        } else {
+          carry = classify_encoded(classes, data, carry, 0, 15, encoded_rules);
+        }
+        out = put_coloured_line(out, from, classes);
+        from += 63 + classes.cells;
       }
-      LineClasses classes;
-      if (cells_are_bytes) {
-        carry = classify_shift_jis_line(classes, data, carry, rules) ? 1 : 0;
-      } else if (shift_jis) {
-        carry = classify_shift_jis_walk(classes, data, carry, 0, 15, rules, true, false);
-      } else {
-        carry = classify_encoded(classes, data, carry, 0, 15, encoded_rules);
-      }
-      out = put_coloured_line(out, from, classes);
-      from += 63 + classes.cells;
     }
     carry = carry_after;
     count -= lines;

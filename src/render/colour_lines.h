@@ -29,13 +29,14 @@ enum ColourClass : unsigned char {
 inline constexpr std::size_t coloured_line_length = 88 + 33 * 5 + 2 * 4;
 
 // Rewrites the NUL-terminated plain line of the single-line renderer in
-// `line` (room for coloured_line_length + 1 bytes and 8 behind) in colour;
+// `line` (room for coloured_line_length + 1 bytes and 16 behind) in colour;
 // the arguments are the ones it was rendered from.
 void colour_range_line(char* line, const unsigned char* data, int carry, int first, int last,
                        int more_follows);
 
-// render_lines() in colour: `plain` renders the lines, which are coloured
-// into `output` (room for coloured_line_length per line, a column header
-// block per started 16, and 8 bytes behind) and written with one write.
-int render_coloured_lines(RenderLinesFunction plain, char* output, std::int32_t address,
+// render_lines() in colour: `build` renders the Shift-JIS lines (the
+// EUC-JP and UTF-8 renderer the others), which are coloured into `output`
+// (room for coloured_line_length per line, a column header block per
+// started 16, and 16 bytes behind) and written with one write.
+int render_coloured_lines(RenderBuild build, char* output, std::int32_t address,
                           const unsigned char* data, int carry, unsigned count);

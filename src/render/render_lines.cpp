@@ -92,9 +92,13 @@ bool cpu_runs(RenderBuild build) {
 }
 
 RenderLinesFunction chosen = nullptr;
+RenderBuild chosen_build = RenderBuild::reference;
 
 RenderLinesFunction chosen_function() {
-  if (chosen == nullptr) chosen = render_build_function(chosen_render_build());
+  if (chosen == nullptr) {
+    chosen_build = chosen_render_build();
+    chosen = render_build_function(chosen_build);
+  }
   return chosen;
 }
 
@@ -129,9 +133,10 @@ RenderBuild chosen_render_build() {
 
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
+  const RenderLinesFunction build = chosen_function();
+  if (colour_dump) return render_coloured_lines(chosen_build, output, address, data, carry, count);
   // The vector builds know Shift-JIS only.
-  const RenderLinesFunction plain =
-      opt_encoding != Encoding::shift_jis ? render_lines_encoded : chosen_function();
-  if (colour_dump) return render_coloured_lines(plain, output, address, data, carry, count);
-  return plain(output, address, data, carry, count);
+  if (opt_encoding != Encoding::shift_jis)
+    return render_lines_encoded(output, address, data, carry, count);
+  return build(output, address, data, carry, count);
 }

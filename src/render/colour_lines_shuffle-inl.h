@@ -1,0 +1,182 @@
+// Colour over whole Shift-JIS lines with a byte shuffle, compiled once for
+// each instruction set that has one, inside a namespace of its own (no
+// #pragma once: each target's file includes it once). A line's classes are
+// found sixteen bytes at once; then the hex area and the column go out two
+// bytes at a time: one shuffle puts the two hex pairs or cells and the
+// digits of their colours in place, with or without a sequence before each
+// as the colours change, and one store writes them.
+
+[[gnu::always_inline]] inline __m128i constant(const unsigned char* at) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// From a table in memory: an operand that the compiler need not build
+// again in every line, where it runs short of registers.
+[[gnu::always_inline]] inline __m128i repeated(unsigned char value) {
+  return constant(repeated_bytes[value]);
+}
+
+// Lanes from lo to lo + span, unsigned.
+[[gnu::always_inline]] inline __m128i in_range(__m128i x, unsigned char lo, unsigned char span) {
+  const __m128i offset = _mm_sub_epi8(x, repeated(lo));
+  return _mm_cmpeq_epi8(_mm_min_epu8(offset, repeated(span)), offset);
+}
+
+// Bit l of `bits` as all ones in lane l.
+[[gnu::always_inline]] inline __m128i spread(unsigned bits) {
+  const __m128i lane_bit = constant(constants.lane_bit);
+  const __m128i bytes =
+      _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), constant(constants.lane_byte));
+  return _mm_cmpeq_epi8(_mm_and_si128(bytes, lane_bit), lane_bit);
+}
+
+[[gnu::always_inline]] inline __m128i select(__m128i m, __m128i if_set, __m128i if_clear) {
+  return _mm_or_si128(_mm_and_si128(m, if_set), _mm_andnot_si128(m, if_clear));
+}
+
+struct LineClasses16 {
+  __m128i classes;
+  unsigned changes;  // bit k: byte k's colour is not byte k - 1's (byte 0: not byte 15's)
+  bool crossed;
+};
+
+// The classes of the walk, as the kernel finds the pairs: a lead byte
+// before a trail byte may begin one, and the walk takes every other of a run.
+[[gnu::always_inline]] inline LineClasses16 classify(const unsigned char* bytes, int carry,
+                                                     unsigned char carried, bool hide_gaiji) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 1));
+  const __m128i lead = in_range(_mm_xor_si128(x, repeated(0x20)), 0xA1, 0xDC - 0xA1);
+  const __m128i trail =
+      _mm_andnot_si128(_mm_cmpeq_epi8(next, repeated(0x7F)), in_range(next, 0x40, 0xFC - 0x40));
+  const auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(lead, trail)));
+  const auto starts = static_cast<unsigned>(pair_starts_of_block(candidates, carry));
+  const unsigned shown = starts | starts << 1 | static_cast<unsigned>(carry);
+
+  // Shown alone: other, less 1 for ASCII, 2 for katakana, 3 for control, 4 for 00h.
+  __m128i alone = repeated(colour_other);
+  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0x20, 0x5E), repeated(1)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0xA1, 0x3E), repeated(2)));
+  const __m128i control = _mm_or_si128(in_range(x, 0x01, 0x1E), _mm_cmpeq_epi8(x, repeated(0x7F)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(control, repeated(3)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), repeated(4)));
+
+  __m128i classes = select(spread(shown), repeated(colour_character), alone);
+  if (hide_gaiji) {
+    const auto gaiji = static_cast<unsigned>(_mm_movemask_epi8(in_range(x, 0xF0, 0xFC - 0xF0)));
+    const unsigned hidden_starts = starts & gaiji;
+    const unsigned carried_hidden = carry != 0 && carried == colour_other ? 1u : 0u;
+    const unsigned hidden = hidden_starts | hidden_starts << 1 | carried_hidden;
+    classes = select(spread(hidden), repeated(colour_other), classes);
+  }
+  const __m128i before = _mm_alignr_epi8(classes, classes, 15);
+  const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, before)));
+  return {classes, ~same & 0xFFFF, ((starts >> 15) & 1) != 0};
+}
+
+[[gnu::always_inline]] inline char* put_group(char* out, __m128i sources, const GroupForm& form,
+                                              int half, unsigned pattern) {
+  const __m128i placed = _mm_shuffle_epi8(sources, constant(form.index[half][pattern]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(placed, constant(form.layer[pattern])));
+  return out + form.length[pattern];
+}
+
+// The two groups of `sources`, a in its low half, b in its high half; with
+// 32-byte shuffles both at once.
+[[gnu::always_inline]] inline char* put_groups(char* out, __m128i sources, const GroupForm& a,
+                                               const GroupForm& b, const GroupPairForm& both,
+                                               unsigned pattern) {
+  if constexpr (wide_shuffle) {
+    const __m256i twice = _mm256_broadcastsi128_si256(sources);
+    const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.index[pattern]));
+    const __m256i layer = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.layer[pattern]));
+    const __m256i placed = _mm256_or_si256(_mm256_shuffle_epi8(twice, index), layer);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(placed));
+    out += both.length_a[pattern];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(placed, 1));
+    return out + both.length_b[pattern];
+  } else {
+    (void)both;
+    out = put_group(out, sources, a, 0, pattern & 3);
+    return put_group(out, sources, b, 1, pattern >> 2);
+  }
+}
+
+[[gnu::always_inline]] inline char* put_line(char* out, const char* plain,
+                                             const unsigned char* bytes,
+                                             const LineClasses16& line) {
+  std::memcpy(out, plain, 16);  // the address and ": ", and 6 bytes that the slots overwrite
+  out += 10;
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i digits = constant(constants.hex_digits);
+  const __m128i low_nibbles = repeated(0x0F);
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(x, 4), low_nibbles));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(x, low_nibbles));
+  const __m128i first = _mm_shuffle_epi8(constant(constants.first_digit), line.classes);
+  const __m128i second = _mm_shuffle_epi8(constant(constants.second_digit), line.classes);
+  const __m128i colours[2] = {_mm_unpacklo_epi8(first, second), _mm_unpackhi_epi8(first, second)};
+  const __m128i pairs[2] = {_mm_unpacklo_epi8(high, low), _mm_unpackhi_epi8(high, low)};
+
+  // Slots 0 and 8 always begin a colour: none is in effect at the start and
+  // after the dash.
+  const unsigned slot_changes = line.changes | 0x0101;
+#pragma GCC unroll 4
+  for (int g = 0; g < 8; g += 2) {
+    const __m128i unit = g & 2 ? _mm_unpackhi_epi32(pairs[g / 4], colours[g / 4])
+                               : _mm_unpacklo_epi32(pairs[g / 4], colours[g / 4]);
+    const unsigned pattern = (slot_changes >> (2 * g)) & 15;
+    if (g == 2) {
+      out = put_groups(out, unit, slot_groups, slots_before_dash, slot_pairs_before_dash, pattern);
+      std::memcpy(out, coloured_dash, 8);
+      out += coloured_dash_length;
+    } else {
+      out = put_groups(out, unit, slot_groups, slot_groups, slot_group_pairs, pattern);
+    }
+  }
+  *out++ = ' ';
+  *out++ = ' ';
+
+  const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plain + 60));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cell_pairs[2] = {_mm_unpacklo_epi16(cells, zero), _mm_unpackhi_epi16(cells, zero)};
+#pragma GCC unroll 4
+  for (int g = 0; g < 8; g += 2) {
+    const __m128i unit = g & 2 ? _mm_unpackhi_epi32(cell_pairs[g / 4], colours[g / 4])
+                               : _mm_unpacklo_epi32(cell_pairs[g / 4], colours[g / 4]);
+    const unsigned pattern = (line.changes >> (2 * g)) & 15;
+    out = put_groups(out, unit, cell_groups, cell_groups, cell_group_pairs, pattern);
+  }
+  // A seventeenth cell is the second byte of byte 15's character.
+  *out = plain[76];
+  out += line.crossed ? 1 : 0;
+  std::memcpy(out, coloured_line_end, 8);
+  return out + coloured_line_end_length;
+}
+
+// Locals rather than `lines`: the stores through `out` might change it.
+char* colour_whole_lines(char* out, WholeLines& lines) {
+  const char* plain = lines.plain;
+  const unsigned char* data = lines.data;
+  std::uint32_t address = lines.address;
+  int carry = lines.carry;
+  unsigned char carried = lines.carried_class;
+  const bool guides = lines.guides;
+  const bool hide_gaiji = lines.hide_gaiji;
+  for (unsigned i = lines.count; i > 0; --i, address += 16, data += 16) {
+    if (guides && (address & 0xFF) == 0) {
+      std::memcpy(out, plain, header_text_length + separator_text_length);
+      out += header_text_length + separator_text_length;
+      plain += header_text_length + separator_text_length;
+    }
+    const LineClasses16 line = classify(data, carry, carried, hide_gaiji);
+    out = put_line(out, plain, data, line);
+    plain += 79 + (line.crossed ? 1 : 0);
+    carry = line.crossed ? 1 : 0;
+    if (line.crossed) carried = static_cast<unsigned char>(_mm_extract_epi16(line.classes, 7) >> 8);
+  }
+  lines.address = address;
+  lines.carry = carry;
+  lines.carried_class = carried;
+  return out;
+}

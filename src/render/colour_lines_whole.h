@@ -1,0 +1,50 @@
+// The common case of colour made fast: whole Shift-JIS lines without /N,
+// where cell k of the column is byte k (and a seventeenth cell that of byte
+// 15), coloured a piece of plain text at a time. One pass for every
+// processor, and one with the byte shuffle of SSSE3.
+#pragma once
+
+#include <cstdint>
+
+#include "colour_lines.h"
+
+struct WholeLines {
+  const char* plain;            // their plain text, column header blocks included
+  const unsigned char* data;    // their bytes, and the look-ahead byte behind
+  unsigned count;               // lines
+  std::uint32_t address;        // of the first
+  int carry;                    // into the first; out of the last when done
+  unsigned char carried_class;  // of the character carried in; out, when done
+  bool guides;                  // /H: a column header block before each line at 100h
+  bool hide_gaiji;              // /G: gaiji characters show ".."
+};
+
+// Each colours `lines` into `out` and returns the end of the text; up to 16
+// bytes behind it may be written.
+char* colour_whole_lines(char* out, WholeLines& lines);
+// For the builds from ssse3 on: the pass of the widest instruction set the
+// build has.
+char* colour_whole_lines_shuffled(char* out, WholeLines& lines, RenderBuild build);
+
+// The 8-byte forms of the sequences, stored whole and stepped over by their
+// length or not at all, so that no branch depends on the colours.
+struct Sequences {
+  char of_class[6][8];
+  constexpr Sequences() : of_class() {
+    const char codes[6][3] = {"0", "90", "32", "35", "36", "33"};
+    for (int c = 0; c < 6; ++c) {
+      const char text[8] = {'\x1b', '[', codes[c][0], codes[c][1] ? codes[c][1] : 'm', 'm'};
+      for (int i = 0; i < 8; ++i) of_class[c][i] = text[i];
+    }
+  }
+};
+inline constexpr Sequences sequences;
+inline constexpr unsigned sequence_length = 5;  // ESC [ n n m
+inline constexpr unsigned reset_length = 4;     // ESC [ 0 m
+
+// The end of every whole line: the closing space, the reset, CR LF.
+inline constexpr char coloured_line_end[8] = {' ', '\x1b', '[', '0', 'm', '\r', '\n', 0};
+inline constexpr unsigned coloured_line_end_length = 7;
+// The dash between bytes 7 and 8, the colour reset before it.
+inline constexpr char coloured_dash[8] = {'\x1b', '[', '0', 'm', '-', 0, 0, 0};
+inline constexpr unsigned coloured_dash_length = 5;
