@@ -168,12 +168,17 @@ int apply_encoding(const char* argument) {
 
 // --color and --colour, alone or with =WHEN. Any other spelling, an empty
 // WHEN included, is an option the program does not know.
+constexpr char color_prefix[] = "--color";
+constexpr char colour_prefix[] = "--colour";
+
 bool is_colour_option(const char* argument) {
-  return std::strncmp(argument, "--color", 7) == 0 || std::strncmp(argument, "--colour", 8) == 0;
+  return std::strncmp(argument, color_prefix, sizeof color_prefix - 1) == 0 ||
+         std::strncmp(argument, colour_prefix, sizeof colour_prefix - 1) == 0;
 }
 
 int apply_colour(const char* argument) {
-  const char* value = argument + (argument[7] == 'u' ? 8 : 7);
+  const bool british = std::strncmp(argument, colour_prefix, sizeof colour_prefix - 1) == 0;
+  const char* value = argument + (british ? sizeof colour_prefix : sizeof color_prefix) - 1;
   if (*value == '\0') {
     opt_colour = ColourWhen::always;
     return 0;
