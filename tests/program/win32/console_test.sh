@@ -39,7 +39,9 @@ escapes=""
 env_words=""
 on_console() {
   local line=$1
-  tmux -L "$socket" new-session -d -x 120 -y 80 -c "$work" \
+  # Wide: Wine's console counts the bytes of the colour sequences that it
+  # passes on as cells, and would wrap a coloured dump line at 120.
+  tmux -L "$socket" new-session -d -x 400 -y 80 -c "$work" \
     "env $env_words WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL='${LC_ALL:-ja_JP.UTF-8}' \
        '$wine' '$exe' $line; echo \"[exit \$?]\"; sleep 120"
   local screen=""
