@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "builds/chunk.h"
 #include "char_column.h"
 #include "colour_lines_whole.h"
 #include "dump_text.h"
 #include "encoded_column.h"
-#include "render_lines_chunk.h"
 #include "render_lines_encoded.h"
 #include "settings.h"
 
@@ -299,15 +299,15 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
   return out;
 }
 
-int render_coloured_lines(RenderBuild build, char* output, std::int32_t address,
+int render_coloured_lines(const RenderBuild& build, char* output, std::int32_t address,
                           const unsigned char* data, int carry, unsigned count) {
   const bool shift_jis = opt_encoding == Encoding::shift_jis;
-  const RenderLinesFunction plain = shift_jis ? render_build_function(build) : render_lines_encoded;
-  // The shuffle pass knows the Shift-JIS pairs, hidden or not; /J and /A
-  // take the pass for every processor.
+  const RenderLinesFunction plain = shift_jis ? build.entry : render_lines_encoded;
   const bool cells_are_bytes = shift_jis && opt_pc98 == 0;
-  const bool shuffle =
-      HEXORIUM_SSE_BUILDS && build >= RenderBuild::ssse3 && opt_jis == 0 && opt_ascii_only == 0;
+  // A build's own pass knows the Shift-JIS pairs, hidden or not; /J and /A
+  // take the pass for every processor.
+  const ColourLinesFunction colour_pass =
+      opt_jis == 0 && opt_ascii_only == 0 ? build.colour : colour_whole_lines;
   const ColumnRules rules = current_column_rules(ColumnOrder::gaiji_before_ascii_only);
   const EncodedRules encoded_rules = current_encoded_rules();
   auto line_address = static_cast<std::uint32_t>(address);
@@ -322,8 +322,7 @@ int render_coloured_lines(RenderBuild build, char* output, std::int32_t address,
     if (cells_are_bytes) {
       WholeLines whole{piece, data,          lines,           line_address,
                        carry, carried_class, opt_guides != 0, opt_no_gaiji != 0};
-      out =
-          shuffle ? colour_whole_lines_shuffled(out, whole, build) : colour_whole_lines(out, whole);
+      out = colour_pass(out, whole);
       carried_class = whole.carried_class;
       line_address += 16 * lines;
       data += 16 * lines;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render_lines_builds.h"
+#include "builds/builds.h"
 
 // What the column shows for a byte, first match wins: 00h; another control
 // byte (01h to 1Fh, 7Fh); part of a character shown as one (a 2-byte or
@@ -38,5 +38,5 @@ void colour_range_line(char* line, const unsigned char* data, int carry, int fir
 // EUC-JP and UTF-8 renderer the others), which are coloured into `output`
 // (room for coloured_line_length per line, a column header block per
 // started 16, and 16 bytes behind) and written with one write.
-int render_coloured_lines(RenderBuild build, char* output, std::int32_t address,
+int render_coloured_lines(const RenderBuild& build, char* output, std::int32_t address,
                           const unsigned char* data, int carry, unsigned count);

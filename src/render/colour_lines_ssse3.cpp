@@ -1,7 +1,7 @@
 // Colour over whole Shift-JIS lines with the byte shuffle of SSSE3, for the
 // builds of the renderer that have it (ssse3, avx2, avx512): the tables of
 // the groups, and the pass compiled for SSSE3 and for AVX2.
-#include "render_lines_builds.h"
+#include "builds/builds.h"
 
 #if HEXORIUM_SSE_BUILDS
 
@@ -9,11 +9,11 @@
 
 #include <cstring>
 
+#include "builds/chunk.h"
+#include "builds/kernel_tables.h"
+#include "builds/target.h"
 #include "colour_lines_whole.h"
 #include "dump_text.h"
-#include "render_lines_chunk.h"
-#include "render_lines_tables.h"
-#include "render_lines_target.h"
 
 namespace {
 
@@ -135,22 +135,5 @@ constexpr bool wide_shuffle = true;
 }  // namespace avx2_colour
 HEXORIUM_TARGET_END
 #endif
-
-char* colour_whole_lines_shuffled(char* out, WholeLines& lines, RenderBuild build) {
-#if HEXORIUM_AVX_BUILDS
-  if (build >= RenderBuild::avx2) return avx2_colour::colour_whole_lines(out, lines);
-#endif
-  (void)build;
-  return ssse3_colour::colour_whole_lines(out, lines);
-}
-
-#else
-
-#include "colour_lines_whole.h"
-
-// Without the vector builds this is never chosen.
-char* colour_whole_lines_shuffled(char* out, WholeLines& lines, RenderBuild) {
-  return colour_whole_lines(out, lines);
-}
 
 #endif

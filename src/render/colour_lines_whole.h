@@ -20,11 +20,17 @@ struct WholeLines {
 };
 
 // Each colours `lines` into `out` and returns the end of the text; up to 16
-// bytes behind it may be written.
+// bytes behind it may be written. The pass for every processor, and for the
+// builds of the renderer with a byte shuffle (which take Shift-JIS pairs
+// only, hidden or not: no /J, no /A) the same with the shuffles of SSSE3 and
+// of AVX2; each build's row names its own.
 char* colour_whole_lines(char* out, WholeLines& lines);
-// For the builds from ssse3 on: the pass of the widest instruction set the
-// build has.
-char* colour_whole_lines_shuffled(char* out, WholeLines& lines, RenderBuild build);
+namespace ssse3_colour {
+char* colour_whole_lines(char* out, WholeLines& lines);
+}
+namespace avx2_colour {
+char* colour_whole_lines(char* out, WholeLines& lines);
+}
 
 // The 8-byte forms of the sequences, stored whole and stepped over by their
 // length or not at all, so that no branch depends on the colours.

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "colour_lines.h"
 #include "fake_platform.h"
 #include "line_fixture.h"
-#include "render_lines_builds.h"
-
-void PrintTo(RenderBuild build, std::ostream* out);
 
 namespace {
 
@@ -219,15 +217,7 @@ TEST_F(ColourLines, EndsOfARange) {
 // ---- The plain dump underneath -----------------------------------------------------------
 
 std::vector<Options> colour_option_sets() {
-  std::vector<Options> sets;
-  for (unsigned bits = 0; bits < 32; ++bits) {
-    Options o{.jis = (bits & 1) != 0,
-              .pc98 = (bits & 2) != 0,
-              .no_gaiji = (bits & 4) != 0,
-              .ascii_only = (bits & 8) != 0,
-              .guides = (bits & 16) != 0};
-    if (!(o.jis && o.ascii_only)) sets.push_back(o);
-  }
+  std::vector<Options> sets = all_option_combinations();
   for (Encoding e : {Encoding::euc_jp, Encoding::utf8}) {
     for (unsigned bits = 0; bits < 8; ++bits) {
       sets.push_back(Options{.no_gaiji = (bits & 1) != 0,
@@ -254,16 +244,18 @@ std::vector<unsigned char> mixed_lines(std::mt19937& rng, unsigned lines) {
   return data;
 }
 
-class ColourBuilds : public ColourLines, public ::testing::WithParamInterface<RenderBuild> {
+// By the build's place in the table of builds.
+class ColourBuilds : public ColourLines, public ::testing::WithParamInterface<std::size_t> {
  protected:
   void SetUp() override {
     ColourLines::SetUp();
-    if (!render_build_supported(GetParam()))
-      GTEST_SKIP() << render_build_name(GetParam()) << " does not run here";
+    if (!render_build_supported(build())) GTEST_SKIP() << build().name << " does not run here";
   }
 
+  static const RenderBuild& build() { return render_builds()[GetParam()]; }
+
   // The coloured text of one call; what it writes stays within its room.
-  std::string coloured(RenderBuild build, const Chunk& chunk, int& carry) {
+  std::string coloured(const RenderBuild& build, const Chunk& chunk, int& carry) {
     const auto count = static_cast<unsigned>(chunk.data.size() / 16);
     std::vector<unsigned char> data(chunk.data);
     const std::size_t room = coloured_room(count);
@@ -295,8 +287,8 @@ TEST_P(ColourBuilds, PlainDumpUnderneath) {
       const Result plain = render_into(render_lines_reference, chunk, coloured_room(lines), 0);
       colour_dump = true;
       int carry = 0, reference_carry = 0;
-      const std::string text = coloured(GetParam(), chunk, carry);
-      const std::string reference = coloured(RenderBuild::reference, chunk, reference_carry);
+      const std::string text = coloured(build(), chunk, carry);
+      const std::string reference = coloured(render_builds()[0], chunk, reference_carry);
       const std::string where = describe(o) + ", " + std::to_string(lines) + " lines";
       ASSERT_EQ(hex_of(without_sequences(text)), hex_of(plain.text)) << where;
       ASSERT_EQ(carry, plain.carry) << where;
@@ -351,12 +343,15 @@ TEST_F(ColourLines, SingleLinesAsTheBulkRendererColoursThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ColourBuilds,
-                         ::testing::Values(RenderBuild::reference, RenderBuild::portable,
-                                           RenderBuild::sse2, RenderBuild::ssse3, RenderBuild::avx2,
-                                           RenderBuild::avx512),
+std::vector<std::size_t> every_build() {
+  std::vector<std::size_t> places;
+  for (std::size_t v = 0; v < render_builds().size(); ++v) places.push_back(v);
+  return places;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ColourBuilds, ::testing::ValuesIn(every_build()),
                          [](const auto& info) {
-                           return std::string(render_build_name(info.param));
+                           return std::string(render_builds()[info.param].name);
                          });
 
 }  // namespace

@@ -7,7 +7,7 @@
 //
 // A block is four lines, 64 bytes, in one to four registers. The bytes are
 // classified in the registers; the pairs of the whole block are decided
-// from the bits of those masks by the walk of render_lines_chunk.h; the
+// from the bits of those masks by the walk of chunk.h; the
 // character column is blended over the bytes as they show alone, and each
 // line put together from its hex digits, the fixed characters, the column
 // and its end, 16 columns at a time.
@@ -54,7 +54,7 @@ inline mask display_bytes(vec x) {
   return Simd::either(bytes_in_range(x, 0x20, 0x7E), bytes_in_range(x, 0xA1, 0xDF));
 }
 
-// With a byte shuffle, the classes of render_lines_tables.h by nibble.
+// With a byte shuffle, the classes of kernel_tables.h by nibble.
 template <class S = Simd>
 [[gnu::always_inline]] inline vec nibble_classes(vec x) {
   const vec low_nibbles = repeated(0x0F);
@@ -276,9 +276,9 @@ void put_line_by_pairs(char* out, const unsigned char* line, vec column, vec end
   for (int j = 0; j < 4; ++j) {
     S::store_line(out + 16 * j, S::constant(lane_constants.head_template[j]), 0);
   }
-  for (int k = 0; k < 16; ++k) std::memcpy(out + 10 + 3 * k, hex_pairs + 2 * line[k], 2);
-  S::store_line(out + 60, column, l);
-  S::store_line_word(out + 76, end, l);
+  for (int k = 0; k < 16; ++k) put_hex_pair(out + hex_area_column + slot_width * k, line[k]);
+  S::store_line(out + column_start, column, l);
+  S::store_line_word(out + column_start + 16, end, l);
 }
 
 // Stores the lines of a block. A block inside a page (`page_may_start`
@@ -324,8 +324,9 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
         const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
         put_address_digits(out, state.page, line_in_page);
       }
-      // Column 58 holds a space in any case.
-      out[58 + 2 * carried] = ' ';
+      // The column two before the character column holds a space in any
+      // case; a carried byte 0 gets its space at the column's start.
+      out[column_start - 2 + 2 * carried] = ' ';
       const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
       const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
       if (spaced && spaced_here != 0) {
@@ -364,21 +365,23 @@ char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkStat
     // begins one, and their address digits differ in the seventh only.
     const unsigned first_line = (state.address >> 4) & 15;
     if (first_line == 0 || first_line > 16 - block_lines) {
-      out = render_block<modes[m], true, true>(out, data, block_lines, state);
+      out = render_block<modes.of[m], true, true>(out, data, block_lines, state);
     } else {
-      out = render_block<modes[m], true, false>(out, data, block_lines, state);
+      out = render_block<modes.of[m], true, false>(out, data, block_lines, state);
     }
   }
-  if (lines > 0) out = render_block<modes[m], false, true>(out, data, lines, state);
+  if (lines > 0) out = render_block<modes.of[m], false, true>(out, data, lines, state);
   chunk = state;
   return out;
 }
 
-inline constexpr BlockRun block_runs[mode_count] = {
-    run_blocks<0>, run_blocks<1>, run_blocks<2>, run_blocks<3>,
-    run_blocks<4>, run_blocks<5>, run_blocks<6>, run_blocks<7>,
-};
-static_assert(mode_count == 8);
+// One block run for each mode, in the order of `modes`.
+template <unsigned... m>
+constexpr std::array<BlockRun, mode_count> block_runs_of(std::integer_sequence<unsigned, m...>) {
+  return {run_blocks<m>...};
+}
+inline constexpr std::array<BlockRun, mode_count> block_runs =
+    block_runs_of(std::make_integer_sequence<unsigned, mode_count>{});
 
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
