@@ -219,8 +219,13 @@ mapfile -t table_builds < <("$root/build/bench/bench/renderer_build" --list)
 build_names=()
 for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_builds[$i]}"); done
 plain_builds=("${table_builds[@]:0:2}")
+# Each build in colour too, in the same run, so that the load of the machine
+# falls on both alike.
 commands=()
-for build in "${build_names[@]}"; do on_both_data "$build" "HEXORIUM_ISA=$build $binary"; done
+for build in "${build_names[@]}"; do
+  on_both_data "$build" "HEXORIUM_ISA=$build $binary"
+  on_both_data "$build colour" "HEXORIUM_ISA=$build $binary --color=always"
+done
 measure builds --warmup 1 --runs "$own_runs" "${commands[@]}"
 
 # ---- Every combination of the options, to /dev/null ------------------------------
@@ -287,9 +292,10 @@ for build in "${build_names[@]}"; do
 done
 for data in random sjis; do
   for build in "${callgrind_builds[@]}"; do
-    for o in none "${combinations[@]}"; do
+    for o in none --color=always "${combinations[@]}"; do
       # The plain builds without options only: the table of builds shows them.
-      [[ " ${plain_builds[*]} " == *" $build "* ]] && [ "$o" != none ] && continue
+      [[ " ${plain_builds[*]} " == *" $build "* ]] && [ "$o" != none ] &&
+        [ "$o" != --color=always ] && continue
       count_instructions "$build" "$o" "$data" &
       while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
     done
