@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "builds/chunk.h"
+#include "byte_lanes.h"
 #include "char_column.h"
 #include "colour_lines_whole.h"
 #include "dump_text.h"
@@ -212,24 +213,69 @@ void colour_range_line(char* line, const unsigned char* data, int carry, int fir
 
 namespace {
 
-// A whole line in the order of the walk: hex pair and cell k are byte k's.
-// Returns whether its last pair crosses its end.
-bool classify_whole_line(unsigned char (&classes)[16], const unsigned char* bytes, int carry,
-                         unsigned char carried, const ColumnRules& rules) {
-  std::uint64_t candidates = 0;
-  std::uint64_t hides = 0;
-  for (int q = 0; q < 16; ++q) {
-    candidates |= static_cast<std::uint64_t>(forms_pair(bytes[q], bytes[q + 1], rules)) << q;
-    hides |= static_cast<std::uint64_t>((byte_classes.bits[bytes[q]] & rules.hidden_class) != 0)
-             << q;
+// What the pass for every processor needs of each byte value under the
+// rules in force, in one byte: bit 0 it may begin a pair, bit 1 it may end
+// one, bit 2 a pair it begins is hidden; bits 4 to 6 its colour alone.
+struct ByteColours {
+  unsigned char of[256];
+};
+
+ByteColours byte_colours_for(const ColumnRules& rules) {
+  ByteColours table{};
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<unsigned char>(v);
+    table.of[v] = static_cast<unsigned char>(
+        (may_begin_pair(c, rules) ? 1 : 0) | (may_end_pair(c, rules) ? 2 : 0) |
+        ((byte_classes.bits[c] & rules.hidden_class) != 0 ? 4 : 0) |
+        alone_classes.shift_jis[c] << 4);
   }
-  const std::uint64_t starts = pair_starts_of_block(candidates, carry);
-  const std::uint64_t shown = starts | starts << 1;
-  const std::uint64_t hidden = (starts & hides) | (starts & hides) << 1;
-  for (int k = 0; k < 16; ++k) {
-    const unsigned char pair = (hidden >> k) & 1 ? colour_other : colour_character;
-    const unsigned char alone = alone_classes.shift_jis[bytes[k]];
-    classes[k] = (shown >> k) & 1 ? pair : alone;
+  return table;
+}
+
+// Lanes of 00h or FFh from the bits of a byte.
+struct SpreadBits {
+  std::uint64_t of[256];
+  constexpr SpreadBits() : of() {
+    for (int v = 0; v < 256; ++v)
+      for (int i = 0; i < 8; ++i)
+        if ((v >> i) & 1) of[v] |= 0xFFull << (8 * i);
+  }
+};
+inline constexpr SpreadBits spread_bits;
+
+constexpr std::uint64_t lanes_of(unsigned char value) {
+  return bit_0_of_each_lane * value;
+}
+
+// A whole line in the order of the walk: hex pair and cell k are byte k's.
+// Eight bytes at a time, as the lanes of a word. Returns whether its last
+// pair crosses its end.
+bool classify_whole_line(unsigned char (&classes)[16], const unsigned char* bytes, int carry,
+                         unsigned char carried, const ByteColours& table) {
+  std::uint64_t info[2] = {0, 0};
+  std::uint64_t next[2] = {0, 0};
+  for (int q = 0; q < 8; ++q) {
+    info[0] |= static_cast<std::uint64_t>(table.of[bytes[q]]) << (8 * q);
+    info[1] |= static_cast<std::uint64_t>(table.of[bytes[q + 8]]) << (8 * q);
+  }
+  next[0] = info[0] >> 8 | info[1] << 56;
+  next[1] = info[1] >> 8 | static_cast<std::uint64_t>(table.of[bytes[16]]) << 56;
+  std::uint32_t candidates = 0, hides = 0;
+  for (int h = 0; h < 2; ++h) {
+    candidates |= lane_bits(info[h] & next[h] >> 1 & bit_0_of_each_lane) << (8 * h);
+    hides |= lane_bits(info[h] >> 2 & bit_0_of_each_lane) << (8 * h);
+  }
+  const auto starts = static_cast<std::uint32_t>(pair_starts_of_block(candidates, carry));
+  const std::uint32_t shown = starts | starts << 1;
+  const std::uint32_t hidden = (starts & hides) | (starts & hides) << 1;
+  for (int h = 0; h < 2; ++h) {
+    const std::uint64_t in_pair = spread_bits.of[(shown >> (8 * h)) & 0xFF];
+    const std::uint64_t hidden_pair = spread_bits.of[(hidden >> (8 * h)) & 0xFF];
+    const std::uint64_t pair = lanes_of(colour_character) ^
+                               (hidden_pair & lanes_of(colour_character ^ colour_other));
+    const std::uint64_t alone = info[h] >> 4 & lanes_of(7);
+    const std::uint64_t word = in_lane_order((alone & ~in_pair) | (pair & in_pair));
+    std::memcpy(classes + 8 * h, &word, 8);
   }
   if (carry) classes[0] = carried;
   return ((starts >> 15) & 1) != 0;
@@ -273,7 +319,8 @@ char* put_whole_line(char* out, const char* plain, const unsigned char (&classes
 
 // Locals rather than `lines`: the stores through `out` might change it.
 char* colour_whole_lines(char* out, WholeLines& lines) {
-  const ColumnRules rules = current_column_rules(ColumnOrder::gaiji_before_ascii_only);
+  const ByteColours table =
+      byte_colours_for(current_column_rules(ColumnOrder::gaiji_before_ascii_only));
   const char* plain = lines.plain;
   const unsigned char* data = lines.data;
   std::uint32_t address = lines.address;
@@ -287,7 +334,7 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
       plain += header_text_length + separator_text_length;
     }
     unsigned char classes[16];
-    const bool crossed = classify_whole_line(classes, data, carry, carried, rules);
+    const bool crossed = classify_whole_line(classes, data, carry, carried, table);
     out = put_whole_line(out, plain, classes, crossed ? 1 : 0);
     plain += 79 + (crossed ? 1 : 0);
     carry = crossed ? 1 : 0;
@@ -315,15 +362,18 @@ int render_coloured_lines(const RenderBuild& build, char* output, std::int32_t a
   while (count > 0) {
     const unsigned lines = count < piece_lines ? count : piece_lines;
     char piece[piece_text];
-    hold_dump_writes(true);
-    const int carry_after =
-        plain(piece, static_cast<std::int32_t>(line_address), data, carry, lines);
-    hold_dump_writes(false);
+    int carry_after = carry;
+    if (!cells_are_bytes || colours_plain_lines(colour_pass)) {
+      hold_dump_writes(true);
+      carry_after = plain(piece, static_cast<std::int32_t>(line_address), data, carry, lines);
+      hold_dump_writes(false);
+    }
     if (cells_are_bytes) {
       WholeLines whole{piece, data,          lines,           line_address,
                        carry, carried_class, opt_guides != 0, opt_no_gaiji != 0};
       out = colour_pass(out, whole);
       carried_class = whole.carried_class;
+      carry_after = whole.carry;
       line_address += 16 * lines;
       data += 16 * lines;
     } else {

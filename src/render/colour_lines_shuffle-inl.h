@@ -36,12 +36,16 @@
 
 struct LineClasses16 {
   __m128i classes;
+  __m128i cells;     // the column's first 16 cells
+  char seventeenth;  // the second byte of byte 15's character, where it crosses
   unsigned changes;  // bit k: byte k's colour is not byte k - 1's (byte 0: not byte 15's)
   bool crossed;
 };
 
 // The classes of the walk, as the kernel finds the pairs: a lead byte
 // before a trail byte may begin one, and the walk takes every other of a run.
+// And the column as the kernel shows it: a byte as itself in a pair or in
+// the display set, else "."; a hidden pair ".."; a carried byte 0 a blank.
 [[gnu::always_inline]] inline LineClasses16 classify(const unsigned char* bytes, int carry,
                                                      unsigned char carried, bool hide_gaiji) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -54,24 +58,39 @@ struct LineClasses16 {
   const unsigned shown = starts | starts << 1 | static_cast<unsigned>(carry);
 
   // Shown alone: other, less 1 for ASCII, 2 for katakana, 3 for control, 4 for 00h.
+  const __m128i ascii = in_range(x, 0x20, 0x5E);
+  const __m128i katakana = in_range(x, 0xA1, 0x3E);
   __m128i alone = repeated(colour_other);
-  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0x20, 0x5E), repeated(1)));
-  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0xA1, 0x3E), repeated(2)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(ascii, repeated(1)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(katakana, repeated(2)));
   const __m128i control = _mm_or_si128(in_range(x, 0x01, 0x1E), _mm_cmpeq_epi8(x, repeated(0x7F)));
   alone = _mm_sub_epi8(alone, _mm_and_si128(control, repeated(3)));
   alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), repeated(4)));
 
-  __m128i classes = select(spread(shown), repeated(colour_character), alone);
+  const __m128i in_pair = spread(shown);
+  __m128i classes = select(in_pair, repeated(colour_character), alone);
+  __m128i dotted = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(ascii, katakana), in_pair),
+                                    repeated(0xFF));
+  bool crossing_hidden = false;
   if (hide_gaiji) {
     const auto gaiji = static_cast<unsigned>(_mm_movemask_epi8(in_range(x, 0xF0, 0xFC - 0xF0)));
     const unsigned hidden_starts = starts & gaiji;
     const unsigned carried_hidden = carry != 0 && carried == colour_other ? 1u : 0u;
-    const unsigned hidden = hidden_starts | hidden_starts << 1 | carried_hidden;
-    classes = select(spread(hidden), repeated(colour_other), classes);
+    const __m128i hidden = spread(hidden_starts | hidden_starts << 1 | carried_hidden);
+    classes = select(hidden, repeated(colour_other), classes);
+    dotted = _mm_or_si128(dotted, hidden);
+    crossing_hidden = ((hidden_starts >> 15) & 1) != 0;
   }
+  __m128i cells = select(dotted, repeated('.'), x);
+  const __m128i carried_lane = _mm_cvtsi32_si128(carry != 0 ? 0xFF : 0);
+  cells = select(carried_lane, repeated(' '), cells);
   const __m128i before = _mm_alignr_epi8(classes, classes, 15);
   const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, before)));
-  return {classes, ~same & 0xFFFF, ((starts >> 15) & 1) != 0};
+  return {classes,
+          cells,
+          crossing_hidden ? '.' : static_cast<char>(bytes[16]),
+          ~same & 0xFFFF,
+          ((starts >> 15) & 1) != 0};
 }
 
 [[gnu::always_inline]] inline char* put_group(char* out, __m128i sources, const GroupForm& form,
@@ -103,11 +122,15 @@ struct LineClasses16 {
   }
 }
 
-[[gnu::always_inline]] inline char* put_line(char* out, const char* plain,
+[[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
                                              const unsigned char* bytes,
                                              const LineClasses16& line) {
-  std::memcpy(out, plain, 16);  // the address and ": ", and 6 bytes that the slots overwrite
-  out += 10;
+  out = put_hex_pair(out, address >> 24);
+  out = put_hex_pair(out, address >> 16);
+  out = put_hex_pair(out, address >> 8);
+  out = put_hex_pair(out, address);
+  *out++ = ':';
+  *out++ = ' ';
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i digits = constant(constants.hex_digits);
   const __m128i low_nibbles = repeated(0x0F);
@@ -137,7 +160,7 @@ struct LineClasses16 {
   *out++ = ' ';
   *out++ = ' ';
 
-  const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(plain + 60));
+  const __m128i cells = line.cells;
   const __m128i zero = _mm_setzero_si128();
   const __m128i cell_pairs[2] = {_mm_unpacklo_epi16(cells, zero), _mm_unpackhi_epi16(cells, zero)};
 #pragma GCC unroll 4
@@ -148,15 +171,16 @@ struct LineClasses16 {
     out = put_groups(out, unit, cell_groups, cell_groups, cell_group_pairs, pattern);
   }
   // A seventeenth cell is the second byte of byte 15's character.
-  *out = plain[76];
+  *out = line.seventeenth;
   out += line.crossed ? 1 : 0;
   std::memcpy(out, coloured_line_end, 8);
   return out + coloured_line_end_length;
 }
 
+// The whole line drawn here, not coloured over the plain line: the column
+// of Shift-JIS pairs is one select, and the plain text is not needed.
 // Locals rather than `lines`: the stores through `out` might change it.
 char* colour_whole_lines(char* out, WholeLines& lines) {
-  const char* plain = lines.plain;
   const unsigned char* data = lines.data;
   std::uint32_t address = lines.address;
   int carry = lines.carry;
@@ -164,14 +188,9 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
   const bool guides = lines.guides;
   const bool hide_gaiji = lines.hide_gaiji;
   for (unsigned i = lines.count; i > 0; --i, address += 16, data += 16) {
-    if (guides && (address & 0xFF) == 0) {
-      std::memcpy(out, plain, header_text_length + separator_text_length);
-      out += header_text_length + separator_text_length;
-      plain += header_text_length + separator_text_length;
-    }
+    if (guides && (address & 0xFF) == 0) out = put_column_header(out);
     const LineClasses16 line = classify(data, carry, carried, hide_gaiji);
-    out = put_line(out, plain, data, line);
-    plain += 79 + (line.crossed ? 1 : 0);
+    out = put_line(out, address, data, line);
     carry = line.crossed ? 1 : 0;
     if (line.crossed) carried = static_cast<unsigned char>(_mm_extract_epi16(line.classes, 7) >> 8);
   }

@@ -1,15 +1,17 @@
 // The common case of colour made fast: whole Shift-JIS lines without /N,
 // where cell k of the column is byte k (and a seventeenth cell that of byte
-// 15), coloured a piece of plain text at a time. One pass for every
-// processor, and one with the byte shuffle of SSSE3.
+// 15), a piece of lines at a time. One pass for every processor, and one for
+// each instruction set with a byte shuffle.
 #pragma once
 
 #include <cstdint>
 
+#include "builds/builds.h"
 #include "colour_lines.h"
 
 struct WholeLines {
-  const char* plain;            // their plain text, column header blocks included
+  const char* plain;            // their plain text, column header blocks included (for the
+                                // pass for every processor)
   const unsigned char* data;    // their bytes, and the look-ahead byte behind
   unsigned count;               // lines
   std::uint32_t address;        // of the first
@@ -20,11 +22,14 @@ struct WholeLines {
 };
 
 // Each colours `lines` into `out` and returns the end of the text; up to 16
-// bytes behind it may be written. The pass for every processor, and for the
-// builds of the renderer with a byte shuffle (which take Shift-JIS pairs
-// only, hidden or not: no /J, no /A) the same with the shuffles of SSSE3 and
-// of AVX2; each build's row names its own.
+// bytes behind it may be written. The pass for every processor colours the
+// plain lines; the passes with the shuffles of SSSE3 and of AVX2 draw the
+// coloured lines themselves, for Shift-JIS pairs only, hidden or not (no /J,
+// no /A). Each build's row in the table of builds names its own.
 char* colour_whole_lines(char* out, WholeLines& lines);
+inline bool colours_plain_lines(ColourLinesFunction pass) {
+  return pass == colour_whole_lines;
+}
 namespace ssse3_colour {
 char* colour_whole_lines(char* out, WholeLines& lines);
 }
