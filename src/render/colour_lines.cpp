@@ -271,8 +271,8 @@ bool classify_whole_line(unsigned char (&classes)[16], const unsigned char* byte
   for (int h = 0; h < 2; ++h) {
     const std::uint64_t in_pair = spread_bits.of[(shown >> (8 * h)) & 0xFF];
     const std::uint64_t hidden_pair = spread_bits.of[(hidden >> (8 * h)) & 0xFF];
-    const std::uint64_t pair = lanes_of(colour_character) ^
-                               (hidden_pair & lanes_of(colour_character ^ colour_other));
+    const std::uint64_t pair =
+        lanes_of(colour_character) ^ (hidden_pair & lanes_of(colour_character ^ colour_other));
     const std::uint64_t alone = info[h] >> 4 & lanes_of(7);
     const std::uint64_t word = in_lane_order((alone & ~in_pair) | (pair & in_pair));
     std::memcpy(classes + 8 * h, &word, 8);
@@ -287,6 +287,8 @@ char* put_whole_line(char* out, const char* plain, const unsigned char (&classes
   std::memcpy(out, plain, 16);  // the address and ": ", and 6 bytes that the slots overwrite
   out += 10;
   unsigned in_effect = colour_blank;
+  // Unrolled, so that each slot's place in the plain line is a constant.
+#pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     if (k == 8) in_effect = colour_blank;
     const unsigned colour = classes[k];
@@ -302,6 +304,7 @@ char* put_whole_line(char* out, const char* plain, const unsigned char (&classes
   }
   *out++ = ' ';
   *out++ = ' ';
+#pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) {
     const unsigned colour = classes[k];
     std::memcpy(out, sequences.of_class[colour], 8);

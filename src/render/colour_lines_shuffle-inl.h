@@ -57,20 +57,22 @@ struct LineClasses16 {
   const auto starts = static_cast<unsigned>(pair_starts_of_block(candidates, carry));
   const unsigned shown = starts | starts << 1 | static_cast<unsigned>(carry);
 
-  // Shown alone: other, less 1 for ASCII, 2 for katakana, 3 for control, 4 for 00h.
-  const __m128i ascii = in_range(x, 0x20, 0x5E);
-  const __m128i katakana = in_range(x, 0xA1, 0x3E);
-  __m128i alone = repeated(colour_other);
-  alone = _mm_sub_epi8(alone, _mm_and_si128(ascii, repeated(1)));
-  alone = _mm_sub_epi8(alone, _mm_and_si128(katakana, repeated(2)));
-  const __m128i control = _mm_or_si128(in_range(x, 0x01, 0x1E), _mm_cmpeq_epi8(x, repeated(0x7F)));
-  alone = _mm_sub_epi8(alone, _mm_and_si128(control, repeated(3)));
-  alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), repeated(4)));
+  // Shown alone: by the high nibble, then the three bytes whose class is
+  // not their nibble's: 00h, 7Fh and A0h.
+  const __m128i high_nibbles = _mm_and_si128(_mm_srli_epi16(x, 4), repeated(0x0F));
+  __m128i alone = _mm_shuffle_epi8(constant(constants.class_of_high_nibble), high_nibbles);
+  alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
+                                            repeated(colour_control - colour_zero)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, repeated(0x7F)),
+                                            repeated(colour_ascii - colour_control)));
+  alone = _mm_add_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, repeated(0xA0)),
+                                            repeated(colour_other - colour_character)));
+  const __m128i shown_alone = _mm_or_si128(_mm_cmpeq_epi8(alone, repeated(colour_ascii)),
+                                           _mm_cmpeq_epi8(alone, repeated(colour_character)));
 
   const __m128i in_pair = spread(shown);
   __m128i classes = select(in_pair, repeated(colour_character), alone);
-  __m128i dotted = _mm_andnot_si128(_mm_or_si128(_mm_or_si128(ascii, katakana), in_pair),
-                                    repeated(0xFF));
+  __m128i dotted = _mm_andnot_si128(_mm_or_si128(shown_alone, in_pair), repeated(0xFF));
   bool crossing_hidden = false;
   if (hide_gaiji) {
     const auto gaiji = static_cast<unsigned>(_mm_movemask_epi8(in_range(x, 0xF0, 0xFC - 0xF0)));
@@ -86,10 +88,7 @@ struct LineClasses16 {
   cells = select(carried_lane, repeated(' '), cells);
   const __m128i before = _mm_alignr_epi8(classes, classes, 15);
   const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, before)));
-  return {classes,
-          cells,
-          crossing_hidden ? '.' : static_cast<char>(bytes[16]),
-          ~same & 0xFFFF,
+  return {classes, cells, crossing_hidden ? '.' : static_cast<char>(bytes[16]), ~same & 0xFFFF,
           ((starts >> 15) & 1) != 0};
 }
 

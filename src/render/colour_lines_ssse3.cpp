@@ -103,7 +103,15 @@ struct Constants {
   alignas(16) unsigned char second_digit[16];  // by colour class
   alignas(16) unsigned char lane_bit[16];      // bit l % 8 in lane l
   alignas(16) unsigned char lane_byte[16];     // byte l / 8 of a mask in lane l
-  constexpr Constants() : hex_digits(), first_digit(), second_digit(), lane_bit(), lane_byte() {
+  // A byte's class alone by its high nibble, but for 00h, 7Fh and A0h.
+  alignas(16) unsigned char class_of_high_nibble[16];
+  constexpr Constants()
+      : hex_digits(),
+        first_digit(),
+        second_digit(),
+        lane_bit(),
+        lane_byte(),
+        class_of_high_nibble() {
     const char codes[6][3] = {"00", "90", "32", "35", "36", "33"};
     for (int i = 0; i < 16; ++i) {
       hex_digits[i] = static_cast<unsigned char>("0123456789ABCDEF"[i]);
@@ -111,6 +119,11 @@ struct Constants {
       second_digit[i] = static_cast<unsigned char>(i < 6 ? codes[i][1] : '0');
       lane_bit[i] = static_cast<unsigned char>(1u << (i % 8));
       lane_byte[i] = static_cast<unsigned char>(i / 8);
+      const int byte = i << 4 | 1;  // of the nibble, and none of the three
+      class_of_high_nibble[i] = byte < 0x20                    ? colour_control
+                                : byte < 0x7F                  ? colour_ascii
+                                : byte >= 0xA1 && byte <= 0xDF ? colour_character
+                                                               : colour_other;
     }
   }
 };
