@@ -86,7 +86,7 @@ int classify_shift_jis_walk(LineClasses& classes, const unsigned char* bytes, in
     const bool hidden = (byte_classes.bits[bytes[p]] & rules.hidden_class) != 0;
     const unsigned char pair = hidden ? colour_other : colour_character;
     classes.slot[p] = pair;
-    if (p < 15) classes.slot[p + 1] = pair;
+    if (p < last) classes.slot[p + 1] = pair;
     classes.cell[cells++] = pair;
     classes.cell[cells++] = pair;
     if (extra_space_after(shown_pair(bytes[p], bytes[p + 1], rules), rules))
