@@ -176,6 +176,97 @@ struct LineClasses16 {
   return out + coloured_line_end_length;
 }
 
+#if HEXORIUM_COLOUR_TWO_LINES
+// Two lines at once in the 16-byte lanes of 32-byte registers: the walk
+// goes on from the first line into the second as it does across a block,
+// and the second line's carried byte (bit 16) comes out of it.
+[[gnu::always_inline]] inline __m256i repeated32(unsigned char value) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(repeated_bytes[value]));
+}
+
+[[gnu::always_inline]] inline __m256i twice(const unsigned char* at) {
+  return _mm256_broadcastsi128_si256(constant(at));
+}
+
+[[gnu::always_inline]] inline __m256i in_range32(__m256i x, unsigned char lo, unsigned char span) {
+  const __m256i offset = _mm256_sub_epi8(x, repeated32(lo));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(offset, repeated32(span)), offset);
+}
+
+[[gnu::always_inline]] inline __m256i spread32(std::uint32_t bits) {
+  const __m256i lane_bit = twice(constants.lane_bit);
+  const __m256i bytes = _mm256_shuffle_epi8(
+      _mm256_set1_epi32(static_cast<int>(bits)),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(constants.lane_byte_of_two)));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(bytes, lane_bit), lane_bit);
+}
+
+[[gnu::always_inline]] inline __m256i select32(__m256i m, __m256i if_set, __m256i if_clear) {
+  return _mm256_blendv_epi8(if_clear, if_set, m);
+}
+
+struct TwoLines {
+  LineClasses16 line[2];
+};
+
+[[gnu::always_inline]] inline TwoLines classify_two(const unsigned char* bytes, int carry,
+                                                    unsigned char carried, bool hide_gaiji) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 1));
+  const __m256i lead = in_range32(_mm256_xor_si256(x, repeated32(0x20)), 0xA1, 0xDC - 0xA1);
+  const __m256i trail = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, repeated32(0x7F)),
+                                            in_range32(next, 0x40, 0xFC - 0x40));
+  const auto candidates =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(lead, trail)));
+  const auto starts = static_cast<std::uint32_t>(pair_starts_of_block(candidates, carry));
+  const std::uint32_t shown = starts | starts << 1 | static_cast<std::uint32_t>(carry);
+
+  const __m256i high_nibbles = _mm256_and_si256(_mm256_srli_epi16(x, 4), repeated32(0x0F));
+  __m256i alone = _mm256_shuffle_epi8(twice(constants.class_of_high_nibble), high_nibbles);
+  alone = _mm256_sub_epi8(alone, _mm256_and_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
+                                                  repeated32(colour_control - colour_zero)));
+  alone = _mm256_sub_epi8(alone, _mm256_and_si256(_mm256_cmpeq_epi8(x, repeated32(0x7F)),
+                                                  repeated32(colour_ascii - colour_control)));
+  alone = _mm256_add_epi8(alone, _mm256_and_si256(_mm256_cmpeq_epi8(x, repeated32(0xA0)),
+                                                  repeated32(colour_other - colour_character)));
+  const __m256i shown_alone =
+      _mm256_or_si256(_mm256_cmpeq_epi8(alone, repeated32(colour_ascii)),
+                      _mm256_cmpeq_epi8(alone, repeated32(colour_character)));
+
+  const __m256i in_pair = spread32(shown);
+  __m256i classes = select32(in_pair, repeated32(colour_character), alone);
+  __m256i dotted = _mm256_andnot_si256(_mm256_or_si256(shown_alone, in_pair), repeated32(0xFF));
+  std::uint32_t hidden_starts = 0;
+  if (hide_gaiji) {
+    const auto gaiji =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(in_range32(x, 0xF0, 0xFC - 0xF0)));
+    hidden_starts = starts & gaiji;
+    const std::uint32_t carried_hidden = carry != 0 && carried == colour_other ? 1u : 0u;
+    const __m256i hidden = spread32(hidden_starts | hidden_starts << 1 | carried_hidden);
+    classes = select32(hidden, repeated32(colour_other), classes);
+    dotted = _mm256_or_si256(dotted, hidden);
+  }
+  __m256i cells = select32(dotted, repeated32('.'), x);
+  const std::uint32_t carried_bytes = static_cast<std::uint32_t>(carry) | (starts >> 15 & 1) << 16;
+  cells = select32(spread32(carried_bytes), repeated32(' '), cells);
+  const __m256i before = _mm256_alignr_epi8(classes, classes, 15);
+  const auto same =
+      static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, before)));
+  TwoLines two;
+  for (int l = 0; l < 2; ++l) {
+    const int end = 16 * l + 15;
+    two.line[l].classes =
+        l == 0 ? _mm256_castsi256_si128(classes) : _mm256_extracti128_si256(classes, 1);
+    two.line[l].cells = l == 0 ? _mm256_castsi256_si128(cells) : _mm256_extracti128_si256(cells, 1);
+    two.line[l].seventeenth =
+        (hidden_starts >> end & 1) != 0 ? '.' : static_cast<char>(bytes[end + 1]);
+    two.line[l].changes = ~same >> (16 * l) & 0xFFFF;
+    two.line[l].crossed = (starts >> end & 1) != 0;
+  }
+  return two;
+}
+#endif
+
 // The whole line drawn here, not coloured over the plain line: the column
 // of Shift-JIS pairs is one select, and the plain text is not needed.
 // Locals rather than `lines`: the stores through `out` might change it.
@@ -186,7 +277,22 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
   unsigned char carried = lines.carried_class;
   const bool guides = lines.guides;
   const bool hide_gaiji = lines.hide_gaiji;
-  for (unsigned i = lines.count; i > 0; --i, address += 16, data += 16) {
+  unsigned count = lines.count;
+#if HEXORIUM_COLOUR_TWO_LINES
+  for (; count >= 2; count -= 2) {
+    const TwoLines two = classify_two(data, carry, carried, hide_gaiji);
+    for (const LineClasses16& line : two.line) {
+      if (guides && (address & 0xFF) == 0) out = put_column_header(out);
+      out = put_line(out, address, data, line);
+      address += 16;
+      data += 16;
+    }
+    carry = two.line[1].crossed ? 1 : 0;
+    const auto last = static_cast<unsigned char>(_mm_extract_epi16(two.line[1].classes, 7) >> 8);
+    carried = carry ? last : carried;
+  }
+#endif
+  for (; count > 0; --count, address += 16, data += 16) {
     if (guides && (address & 0xFF) == 0) out = put_column_header(out);
     const LineClasses16 line = classify(data, carry, carried, hide_gaiji);
     out = put_line(out, address, data, line);

@@ -105,13 +105,16 @@ struct Constants {
   alignas(16) unsigned char lane_byte[16];     // byte l / 8 of a mask in lane l
   // A byte's class alone by its high nibble, but for 00h, 7Fh and A0h.
   alignas(16) unsigned char class_of_high_nibble[16];
+  // Byte l / 8 of a mask of two lines in lane l, a line in each 16-byte half.
+  alignas(32) unsigned char lane_byte_of_two[32];
   constexpr Constants()
       : hex_digits(),
         first_digit(),
         second_digit(),
         lane_bit(),
         lane_byte(),
-        class_of_high_nibble() {
+        class_of_high_nibble(),
+        lane_byte_of_two() {
     const char codes[6][3] = {"00", "90", "32", "35", "36", "33"};
     for (int i = 0; i < 16; ++i) {
       hex_digits[i] = static_cast<unsigned char>("0123456789ABCDEF"[i]);
@@ -119,6 +122,8 @@ struct Constants {
       second_digit[i] = static_cast<unsigned char>(i < 6 ? codes[i][1] : '0');
       lane_bit[i] = static_cast<unsigned char>(1u << (i % 8));
       lane_byte[i] = static_cast<unsigned char>(i / 8);
+      lane_byte_of_two[i] = static_cast<unsigned char>(i / 8);
+      lane_byte_of_two[16 + i] = static_cast<unsigned char>(2 + i / 8);
       const int byte = i << 4 | 1;  // of the nibble, and none of the three
       class_of_high_nibble[i] = byte < 0x20                    ? colour_control
                                 : byte < 0x7F                  ? colour_ascii
@@ -134,7 +139,9 @@ inline constexpr Constants constants;
 HEXORIUM_TARGET_BEGIN("ssse3")
 namespace ssse3_colour {
 constexpr bool wide_shuffle = false;
+#define HEXORIUM_COLOUR_TWO_LINES 0
 #include "colour_lines_shuffle-inl.h"
+#undef HEXORIUM_COLOUR_TWO_LINES
 }  // namespace ssse3_colour
 HEXORIUM_TARGET_END
 
@@ -144,7 +151,9 @@ HEXORIUM_TARGET_END
 HEXORIUM_TARGET_BEGIN("avx2,bmi,bmi2")
 namespace avx2_colour {
 constexpr bool wide_shuffle = true;
+#define HEXORIUM_COLOUR_TWO_LINES 1
 #include "colour_lines_shuffle-inl.h"
+#undef HEXORIUM_COLOUR_TWO_LINES
 }  // namespace avx2_colour
 HEXORIUM_TARGET_END
 #endif
