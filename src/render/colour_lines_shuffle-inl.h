@@ -25,8 +25,16 @@
 // Bit l of `bits` as all ones in lane l.
 [[gnu::always_inline]] inline __m128i spread(unsigned bits) {
   const __m128i lane_bit = constant(constants.lane_bit);
+#if HEXORIUM_COLOUR_SHUFFLE
   const __m128i bytes =
       _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(bits)), constant(constants.lane_byte));
+#else
+  // Byte 0 into lanes 0 to 7, byte 1 into lanes 8 to 15, by doubling.
+  __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(bits));
+  bytes = _mm_unpacklo_epi8(bytes, bytes);
+  bytes = _mm_unpacklo_epi16(bytes, bytes);
+  bytes = _mm_unpacklo_epi32(bytes, bytes);
+#endif
   return _mm_cmpeq_epi8(_mm_and_si128(bytes, lane_bit), lane_bit);
 }
 
@@ -59,8 +67,18 @@ struct LineClasses16 {
 
   // Shown alone: by the high nibble, then the three bytes whose class is
   // not their nibble's: 00h, 7Fh and A0h.
+#if HEXORIUM_COLOUR_SHUFFLE
   const __m128i high_nibbles = _mm_and_si128(_mm_srli_epi16(x, 4), repeated(0x0F));
   __m128i alone = _mm_shuffle_epi8(constant(constants.class_of_high_nibble), high_nibbles);
+#else
+  // Without a shuffle, by the ranges: other, less 1 for ASCII, 2 for
+  // katakana, 3 for the control bytes from 01h to 1Fh; then 00h, 7Fh and
+  // A0h as below.
+  __m128i alone = repeated(colour_other);
+  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0x20, 0x5F), repeated(1)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0xA0, 0x3F), repeated(2)));
+  alone = _mm_sub_epi8(alone, _mm_and_si128(in_range(x, 0x00, 0x1F), repeated(3)));
+#endif
   alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()),
                                             repeated(colour_control - colour_zero)));
   alone = _mm_sub_epi8(alone, _mm_and_si128(_mm_cmpeq_epi8(x, repeated(0x7F)),
@@ -86,12 +104,14 @@ struct LineClasses16 {
   __m128i cells = select(dotted, repeated('.'), x);
   const __m128i carried_lane = _mm_cvtsi32_si128(carry != 0 ? 0xFF : 0);
   cells = select(carried_lane, repeated(' '), cells);
-  const __m128i before = _mm_alignr_epi8(classes, classes, 15);
+  // Each lane's class beside the lane before's, lane 0's beside lane 15's.
+  const __m128i before = _mm_or_si128(_mm_slli_si128(classes, 1), _mm_srli_si128(classes, 15));
   const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(classes, before)));
   return {classes, cells, crossing_hidden ? '.' : static_cast<char>(bytes[16]), ~same & 0xFFFF,
           ((starts >> 15) & 1) != 0};
 }
 
+#if HEXORIUM_COLOUR_SHUFFLE
 [[gnu::always_inline]] inline char* put_group(char* out, __m128i sources, const GroupForm& form,
                                               int half, unsigned pattern) {
   const __m128i placed = _mm_shuffle_epi8(sources, constant(form.index[half][pattern]));
@@ -175,6 +195,54 @@ struct LineClasses16 {
   std::memcpy(out, coloured_line_end, 8);
   return out + coloured_line_end_length;
 }
+
+#else
+
+// Without a shuffle: each sequence stored whole and stepped over by its
+// length or not at all, the classes and cells from the vectors.
+[[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
+                                             const unsigned char* bytes,
+                                             const LineClasses16& line) {
+  alignas(16) unsigned char classes[16];
+  alignas(16) char cells[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(classes), line.classes);
+  _mm_store_si128(reinterpret_cast<__m128i*>(cells), line.cells);
+  out = put_hex_pair(out, address >> 24);
+  out = put_hex_pair(out, address >> 16);
+  out = put_hex_pair(out, address >> 8);
+  out = put_hex_pair(out, address);
+  *out++ = ':';
+  *out++ = ' ';
+  // Slots 0 and 8 always begin a colour: none is in effect at the start and
+  // after the dash.
+  const unsigned slot_changes = line.changes | 0x0101;
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    std::memcpy(out, sequences.of_class[classes[k]], 8);
+    out += (slot_changes >> k & 1) * sequence_length;
+    std::memcpy(out, hex_pairs + 2 * bytes[k], 2);
+    out[2] = ' ';
+    out += 3;
+    if (k == 7) {
+      std::memcpy(out - 1, coloured_dash, 8);
+      out += coloured_dash_length - 1;
+    }
+  }
+  *out++ = ' ';
+  *out++ = ' ';
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    std::memcpy(out, sequences.of_class[classes[k]], 8);
+    out += (line.changes >> k & 1) * sequence_length;
+    *out++ = cells[k];
+  }
+  *out = line.seventeenth;
+  out += line.crossed ? 1 : 0;
+  std::memcpy(out, coloured_line_end, 8);
+  return out + coloured_line_end_length;
+}
+
+#endif
 
 #if HEXORIUM_COLOUR_TWO_LINES
 // Two lines at once in the 16-byte lanes of 32-byte registers: the walk

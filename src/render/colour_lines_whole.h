@@ -23,12 +23,15 @@ struct WholeLines {
 
 // Each colours `lines` into `out` and returns the end of the text; up to 16
 // bytes behind it may be written. The pass for every processor colours the
-// plain lines; the passes with the shuffles of SSSE3 and of AVX2 draw the
-// coloured lines themselves, for Shift-JIS pairs only, hidden or not (no /J,
-// no /A). Each build's row in the table of builds names its own.
+// plain lines; the passes of SSE2, SSSE3 and AVX2 draw the coloured lines
+// themselves, for Shift-JIS pairs only, hidden or not (no /J, no /A). Each
+// build's row in the table of builds names its own.
 char* colour_whole_lines(char* out, WholeLines& lines);
 inline bool colours_plain_lines(ColourLinesFunction pass) {
   return pass == colour_whole_lines;
+}
+namespace sse2_colour {
+char* colour_whole_lines(char* out, WholeLines& lines);
 }
 namespace ssse3_colour {
 char* colour_whole_lines(char* out, WholeLines& lines);

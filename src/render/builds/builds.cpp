@@ -56,7 +56,7 @@ constexpr RenderBuild builds[] = {
     {"reference", 0, render_lines_reference, colour_whole_lines},
     {"portable", 0, portable_build::render_chunk, colour_whole_lines},
 #if HEXORIUM_SSE_BUILDS
-    {"sse2", x86_sse2, sse2_build::render_chunk, colour_whole_lines},
+    {"sse2", x86_sse2, sse2_build::render_chunk, sse2_colour::colour_whole_lines},
     {"ssse3", x86_sse2 | x86_ssse3, ssse3_build::render_chunk, ssse3_colour::colour_whole_lines},
 #endif
 #if HEXORIUM_AVX_BUILDS
