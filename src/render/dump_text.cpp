@@ -35,7 +35,9 @@ namespace {
 
 }  // namespace
 
+namespace {
 bool dump_writes_held = false;
+}  // namespace
 
 void hold_dump_writes(bool held) {
   dump_writes_held = held;
