@@ -281,43 +281,6 @@ bool classify_whole_line(unsigned char (&classes)[16], const unsigned char* byte
   return ((starts >> 15) & 1) != 0;
 }
 
-// Every whole line has a colour in effect at the dash and at its end.
-char* put_whole_line(char* out, const char* plain, const unsigned char (&classes)[16],
-                     unsigned crossed) {
-  std::memcpy(out, plain, 16);  // the address and ": ", and 6 bytes that the slots overwrite
-  out += 10;
-  unsigned in_effect = colour_blank;
-  // Unrolled, so that each slot's place in the plain line is a constant.
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) {
-    if (k == 8) in_effect = colour_blank;
-    const unsigned colour = classes[k];
-    std::memcpy(out, sequences.of_class[colour], 8);
-    out += colour != in_effect ? sequence_length : 0;
-    in_effect = colour;
-    std::memcpy(out, plain + 10 + 3 * k, 4);
-    out += 3;
-    if (k == 7) {
-      std::memcpy(out - 1, coloured_dash, 8);
-      out += coloured_dash_length - 1;
-    }
-  }
-  *out++ = ' ';
-  *out++ = ' ';
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) {
-    const unsigned colour = classes[k];
-    std::memcpy(out, sequences.of_class[colour], 8);
-    out += colour != in_effect ? sequence_length : 0;
-    in_effect = colour;
-    *out++ = plain[60 + k];
-  }
-  *out = plain[76];
-  out += crossed;
-  std::memcpy(out, coloured_line_end, 8);
-  return out + coloured_line_end_length;
-}
-
 }  // namespace
 
 // Locals rather than `lines`: the stores through `out` might change it.
@@ -338,7 +301,8 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
     }
     unsigned char classes[16];
     const bool crossed = classify_whole_line(classes, data, carry, carried, table);
-    out = put_whole_line(out, plain, classes, crossed ? 1 : 0);
+    const auto slot_of_plain = [plain](int k, char* at) { std::memcpy(at, plain + 10 + 3 * k, 4); };
+    out = put_painted_line(out, plain, classes, slot_of_plain, plain + 60, plain[76], crossed);
     plain += 79 + (crossed ? 1 : 0);
     carry = crossed ? 1 : 0;
     if (crossed) carried = classes[15];

@@ -1,10 +1,13 @@
-// Colour over whole Shift-JIS lines with a byte shuffle, compiled once for
-// each instruction set that has one, inside a namespace of its own (no
-// #pragma once: each target's file includes it once). A line's classes are
-// found sixteen bytes at once; then the hex area and the column go out two
-// bytes at a time: one shuffle puts the two hex pairs or cells and the
-// digits of their colours in place, with or without a sequence before each
-// as the colours change, and one store writes them.
+// Whole Shift-JIS lines drawn in colour, compiled once for each instruction
+// set inside a namespace of its own (no #pragma once: each is included
+// once), with HEXORIUM_COLOUR_SHUFFLE (SSSE3's byte shuffle) and
+// HEXORIUM_COLOUR_AVX2 set to 0 or 1. A line's classes and column are found
+// sixteen bytes at once (with AVX2 two lines at once); then, with a
+// shuffle, the hex area and the column go out two bytes at a time: one
+// shuffle puts two hex pairs or cells and the digits of their colours in
+// place, a sequence before each whose colour changes, and one store writes
+// them (with AVX2 two such groups a shuffle). Without one, the sequences
+// are stored one by one.
 
 [[gnu::always_inline]] inline __m128i constant(const unsigned char* at) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
@@ -125,20 +128,22 @@ struct LineClasses16 {
 [[gnu::always_inline]] inline char* put_groups(char* out, __m128i sources, const GroupForm& a,
                                                const GroupForm& b, const GroupPairForm& both,
                                                unsigned pattern) {
-  if constexpr (wide_shuffle) {
-    const __m256i twice = _mm256_broadcastsi128_si256(sources);
-    const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.index[pattern]));
-    const __m256i layer = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.layer[pattern]));
-    const __m256i placed = _mm256_or_si256(_mm256_shuffle_epi8(twice, index), layer);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(placed));
-    out += both.length_a[pattern];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(placed, 1));
-    return out + both.length_b[pattern];
-  } else {
-    (void)both;
-    out = put_group(out, sources, a, 0, pattern & 3);
-    return put_group(out, sources, b, 1, pattern >> 2);
-  }
+#if HEXORIUM_COLOUR_AVX2
+  (void)a;
+  (void)b;
+  const __m256i twice = _mm256_broadcastsi128_si256(sources);
+  const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.index[pattern]));
+  const __m256i layer = _mm256_load_si256(reinterpret_cast<const __m256i*>(both.layer[pattern]));
+  const __m256i placed = _mm256_or_si256(_mm256_shuffle_epi8(twice, index), layer);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(placed));
+  out += both.length_a[pattern];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(placed, 1));
+  return out + both.length_b[pattern];
+#else
+  (void)both;
+  out = put_group(out, sources, a, 0, pattern & 3);
+  return put_group(out, sources, b, 1, pattern >> 2);
+#endif
 }
 
 [[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
@@ -198,8 +203,8 @@ struct LineClasses16 {
 
 #else
 
-// Without a shuffle: each sequence stored whole and stepped over by its
-// length or not at all, the classes and cells from the vectors.
+// Without a shuffle: the classes and cells from the vectors, the sequences
+// one by one.
 [[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
                                              const unsigned char* bytes,
                                              const LineClasses16& line) {
@@ -207,44 +212,21 @@ struct LineClasses16 {
   alignas(16) char cells[16];
   _mm_store_si128(reinterpret_cast<__m128i*>(classes), line.classes);
   _mm_store_si128(reinterpret_cast<__m128i*>(cells), line.cells);
-  out = put_hex_pair(out, address >> 24);
-  out = put_hex_pair(out, address >> 16);
-  out = put_hex_pair(out, address >> 8);
-  out = put_hex_pair(out, address);
-  *out++ = ':';
-  *out++ = ' ';
-  // Slots 0 and 8 always begin a colour: none is in effect at the start and
-  // after the dash.
-  const unsigned slot_changes = line.changes | 0x0101;
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) {
-    std::memcpy(out, sequences.of_class[classes[k]], 8);
-    out += (slot_changes >> k & 1) * sequence_length;
-    std::memcpy(out, hex_pairs + 2 * bytes[k], 2);
-    out[2] = ' ';
-    out += 3;
-    if (k == 7) {
-      std::memcpy(out - 1, coloured_dash, 8);
-      out += coloured_dash_length - 1;
-    }
-  }
-  *out++ = ' ';
-  *out++ = ' ';
-#pragma GCC unroll 16
-  for (int k = 0; k < 16; ++k) {
-    std::memcpy(out, sequences.of_class[classes[k]], 8);
-    out += (line.changes >> k & 1) * sequence_length;
-    *out++ = cells[k];
-  }
-  *out = line.seventeenth;
-  out += line.crossed ? 1 : 0;
-  std::memcpy(out, coloured_line_end, 8);
-  return out + coloured_line_end_length;
+  char head[10];
+  char* digits = head;
+  for (int shift = 24; shift >= 0; shift -= 8) digits = put_hex_pair(digits, address >> shift);
+  digits[0] = ':';
+  digits[1] = ' ';
+  const auto slot_of_byte = [bytes](int k, char* at) {
+    std::memcpy(at, hex_pairs + 2 * bytes[k], 2);
+    at[2] = ' ';
+  };
+  return put_painted_line(out, head, classes, slot_of_byte, cells, line.seventeenth, line.crossed);
 }
 
 #endif
 
-#if HEXORIUM_COLOUR_TWO_LINES
+#if HEXORIUM_COLOUR_AVX2
 // Two lines at once in the 16-byte lanes of 32-byte registers: the walk
 // goes on from the first line into the second as it does across a block,
 // and the second line's carried byte (bit 16) comes out of it.
@@ -346,7 +328,7 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
   const bool guides = lines.guides;
   const bool hide_gaiji = lines.hide_gaiji;
   unsigned count = lines.count;
-#if HEXORIUM_COLOUR_TWO_LINES
+#if HEXORIUM_COLOUR_AVX2
   for (; count >= 2; count -= 2) {
     const TwoLines two = classify_two(data, carry, carried, hide_gaiji);
     for (const LineClasses16& line : two.line) {

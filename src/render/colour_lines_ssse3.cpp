@@ -139,21 +139,19 @@ inline constexpr Constants constants;
 // SSE2, which every x86-64 processor has, finds the classes and the column
 // the same way, and stores the sequences one by one.
 namespace sse2_colour {
-constexpr bool wide_shuffle = false;
 #define HEXORIUM_COLOUR_SHUFFLE 0
-#define HEXORIUM_COLOUR_TWO_LINES 0
+#define HEXORIUM_COLOUR_AVX2 0
 #include "colour_lines_shuffle-inl.h"
-#undef HEXORIUM_COLOUR_TWO_LINES
+#undef HEXORIUM_COLOUR_AVX2
 #undef HEXORIUM_COLOUR_SHUFFLE
 }  // namespace sse2_colour
 
 HEXORIUM_TARGET_BEGIN("ssse3")
 namespace ssse3_colour {
-constexpr bool wide_shuffle = false;
 #define HEXORIUM_COLOUR_SHUFFLE 1
-#define HEXORIUM_COLOUR_TWO_LINES 0
+#define HEXORIUM_COLOUR_AVX2 0
 #include "colour_lines_shuffle-inl.h"
-#undef HEXORIUM_COLOUR_TWO_LINES
+#undef HEXORIUM_COLOUR_AVX2
 #undef HEXORIUM_COLOUR_SHUFFLE
 }  // namespace ssse3_colour
 HEXORIUM_TARGET_END
@@ -163,11 +161,10 @@ HEXORIUM_TARGET_END
 // the registers that a shuffle overwrites.
 HEXORIUM_TARGET_BEGIN("avx2,bmi,bmi2")
 namespace avx2_colour {
-constexpr bool wide_shuffle = true;
 #define HEXORIUM_COLOUR_SHUFFLE 1
-#define HEXORIUM_COLOUR_TWO_LINES 1
+#define HEXORIUM_COLOUR_AVX2 1
 #include "colour_lines_shuffle-inl.h"
-#undef HEXORIUM_COLOUR_TWO_LINES
+#undef HEXORIUM_COLOUR_AVX2
 #undef HEXORIUM_COLOUR_SHUFFLE
 }  // namespace avx2_colour
 HEXORIUM_TARGET_END

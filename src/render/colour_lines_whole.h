@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "builds/builds.h"
 #include "colour_lines.h"
@@ -62,3 +63,47 @@ inline constexpr unsigned coloured_line_end_length = 7;
 // The dash between bytes 7 and 8, the colour reset before it.
 inline constexpr char coloured_dash[8] = {'\x1b', '[', '0', 'm', '-', 0, 0, 0};
 inline constexpr unsigned coloured_dash_length = 5;
+
+// A whole line from its parts, each sequence stored whole and stepped over
+// by its length or not at all: the address and ": " (10 bytes at `head`),
+// each byte's class and hex slot (`put_slot(k, at)` writes its two digits
+// and a space at `at`, and may write one byte more), its 16 cells, and a
+// seventeenth where the last character crosses the end. A whole line has a
+// colour in effect at the dash and at its end. Up to 8 bytes behind the
+// end may be written.
+template <class PutSlot>
+inline char* put_painted_line(char* out, const char* head, const unsigned char* classes,
+                              PutSlot put_slot, const char* cells, char seventeenth, bool crossed) {
+  std::memcpy(out, head, 10);
+  out += 10;
+  unsigned in_effect = colour_blank;
+  // Unrolled, so that each slot's place is a constant.
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    if (k == 8) in_effect = colour_blank;
+    const unsigned colour = classes[k];
+    std::memcpy(out, sequences.of_class[colour], 8);
+    out += colour != in_effect ? sequence_length : 0;
+    in_effect = colour;
+    put_slot(k, out);
+    out += 3;
+    if (k == 7) {
+      std::memcpy(out - 1, coloured_dash, 8);
+      out += coloured_dash_length - 1;
+    }
+  }
+  *out++ = ' ';
+  *out++ = ' ';
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) {
+    const unsigned colour = classes[k];
+    std::memcpy(out, sequences.of_class[colour], 8);
+    out += colour != in_effect ? sequence_length : 0;
+    in_effect = colour;
+    *out++ = cells[k];
+  }
+  *out = seventeenth;
+  out += crossed ? 1 : 0;
+  std::memcpy(out, coloured_line_end, 8);
+  return out + coloured_line_end_length;
+}
