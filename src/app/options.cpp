@@ -212,6 +212,10 @@ int apply_jis() {
 int apply_option(const char* argument) {
   if (is_encoding_option(argument)) return apply_encoding(argument);
   if (is_colour_option(argument)) return apply_colour(argument);
+  // Read at their place, as "?" is: what stands to their right is never
+  // looked at. Spelled exactly, like --encoding=.
+  if (std::strcmp(argument, "--help") == 0) show_help();
+  if (std::strcmp(argument, "--version") == 0) show_version();
   switch (option_letter(argument)) {
     case 'D':
       return 0;
