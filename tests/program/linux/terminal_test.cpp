@@ -86,6 +86,7 @@ class OnTmux : public ::testing::Test {
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
+    unsetenv("NO_COLOR");
     if (run_program({"tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
     socket_ = socket_dir_.path() + "/tmux";
   }
