@@ -95,6 +95,13 @@ class OnTmux : public ::testing::Test {
     if (!socket_.empty()) run_program({"tmux", "-S", socket_, "kill-server"});
   }
 
+  // A server of its own for the next run, on a socket of its own: a new one
+  // on the socket of a server just killed may find it still going.
+  void next_server() {
+    TearDown();
+    socket_ = socket_dir_.path() + "/tmux-" + std::to_string(++servers_);
+  }
+
   // Runs hexorium with `args` in `cwd` on a 120 x 50 terminal and returns
   // the screen's lines up to the marker printed after it, with the exit
   // code behind the marker. `env` runs it through env(1) with those words
@@ -139,6 +146,7 @@ class OnTmux : public ::testing::Test {
  private:
   TempDir socket_dir_;
   std::string socket_;
+  int servers_ = 0;
 };
 
 TEST_F(OnTmux, UsageReadsAsJapanese) {
@@ -373,8 +381,7 @@ TEST_F(OnTmux, ColourByTheEnvironmentAndTheOption) {
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(line.find("\x1b[") != std::string::npos, row.coloured)
         << testing::PrintToString(row.env) << " " << line;
-    TearDown();
-    SetUp();
+    next_server();
   }
 }
 
