@@ -138,14 +138,14 @@ struct Painter {
   void paint(unsigned colour) {
     const unsigned next = colour == colour_blank ? in_effect : colour;
     std::memcpy(out, sequences.of_class[next], 8);
-    out += next != in_effect ? sequence_length : 0;
+    out += sequence_length * differs(next, in_effect);
     in_effect = next;
   }
 
   // Before the dash and before the line end no colour stays in effect.
   void reset() {
     std::memcpy(out, sequences.of_class[0], reset_length);
-    out += in_effect != colour_blank ? reset_length : 0;
+    out += reset_length * differs(in_effect, colour_blank);
     in_effect = colour_blank;
   }
 

@@ -57,6 +57,13 @@ inline constexpr Sequences sequences;
 inline constexpr unsigned sequence_length = 5;  // ESC [ n n m
 inline constexpr unsigned reset_length = 4;     // ESC [ 0 m
 
+// 1 when two colours differ, else 0, by arithmetic: as a comparison the
+// compiler may make it a branch, which the colours of random bytes
+// mispredict half the time.
+constexpr unsigned differs(unsigned a, unsigned b) {
+  return ((a ^ b) + 7) >> 3;  // classes are below 8
+}
+
 // The end of every whole line: the closing space, the reset, CR LF.
 inline constexpr char coloured_line_end[8] = {' ', '\x1b', '[', '0', 'm', '\r', '\n', 0};
 inline constexpr unsigned coloured_line_end_length = 7;
@@ -83,7 +90,7 @@ inline char* put_painted_line(char* out, const char* head, const unsigned char* 
     if (k == 8) in_effect = colour_blank;
     const unsigned colour = classes[k];
     std::memcpy(out, sequences.of_class[colour], 8);
-    out += colour != in_effect ? sequence_length : 0;
+    out += sequence_length * differs(colour, in_effect);
     in_effect = colour;
     put_slot(k, out);
     out += 3;
@@ -98,7 +105,7 @@ inline char* put_painted_line(char* out, const char* head, const unsigned char* 
   for (int k = 0; k < 16; ++k) {
     const unsigned colour = classes[k];
     std::memcpy(out, sequences.of_class[colour], 8);
-    out += colour != in_effect ? sequence_length : 0;
+    out += sequence_length * differs(colour, in_effect);
     in_effect = colour;
     *out++ = cells[k];
   }
