@@ -196,7 +196,7 @@ void colour_range_line(char* line, const unsigned char* data, int carry, int fir
   char plain[coloured_line_length + 1];
   std::strcpy(plain, line);
   LineClasses classes;
-  if (opt_encoding == Encoding::shift_jis) {
+  if (dump_encoding() == Encoding::shift_jis) {
     classify_shift_jis_walk(classes, data, carry, first, last,
                             current_column_rules(ColumnOrder::ascii_only_before_gaiji), false,
                             more_follows == 0);
@@ -204,7 +204,7 @@ void colour_range_line(char* line, const unsigned char* data, int carry, int fir
     // The bytes behind the range count as 00h unless more lines follow, as
     // the column reads them.
     unsigned char window[16 + 4] = {};
-    const int readable = last + 1 + (more_follows ? look_ahead_bytes(opt_encoding) : 0);
+    const int readable = last + 1 + (more_follows ? look_ahead_bytes(dump_encoding()) : 0);
     for (int k = first; k < readable; ++k) window[k] = data[k];
     classify_encoded(classes, window, carry, first, last, current_encoded_rules());
   }
@@ -315,7 +315,7 @@ char* colour_whole_lines(char* out, WholeLines& lines) {
 
 int render_coloured_lines(const RenderBuild& build, char* output, std::int32_t address,
                           const unsigned char* data, int carry, unsigned count) {
-  const bool shift_jis = opt_encoding == Encoding::shift_jis;
+  const bool shift_jis = dump_encoding() == Encoding::shift_jis;
   const RenderLinesFunction plain = shift_jis ? build.entry : render_lines_encoded;
   const bool cells_are_bytes = shift_jis && opt_pc98 == 0;
   // A build's own pass knows the Shift-JIS pairs, hidden or not; /J and /A

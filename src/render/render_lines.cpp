@@ -24,7 +24,7 @@ int render_lines(char* output, std::int32_t address, const unsigned char* data, 
   if (colour_dump)
     return render_coloured_lines(chosen_build(), output, address, data, carry, count);
   // The vector builds know Shift-JIS only.
-  if (opt_encoding != Encoding::shift_jis)
+  if (dump_encoding() != Encoding::shift_jis)
     return render_lines_encoded(output, address, data, carry, count);
   return chosen_build().entry(output, address, data, carry, count);
 }
