@@ -245,11 +245,13 @@ mapfile -t table_builds < <("$root/build/bench/bench/renderer_build" --list)
 build_names=()
 for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_builds[$i]}"); done
 plain_builds=("${table_builds[@]:0:2}")
-# Each build in every encoding in the same run, so that an encoding's
-# figures stand beside the default mode's under the same load.
+# Each build in every encoding and in colour in the same run, so that an
+# encoding's and the colour's figures stand beside the default mode's under
+# the same load.
 commands=()
 for build in "${build_names[@]}"; do
   on_both_data "$build" "HEXORIUM_ISA=$build $binary"
+  on_both_data "$build colour" "HEXORIUM_ISA=$build $binary --color=always"
   on_encodings "$build" "HEXORIUM_ISA=$build $binary"
 done
 measure builds --warmup 1 --runs "$own_runs" "${commands[@]}"
@@ -343,9 +345,10 @@ for build in "${callgrind_builds[@]}"; do
   plain=0
   [[ " ${plain_builds[*]} " == *" $build "* ]] && plain=1
   for data in random sjis; do
-    for o in none "${combinations[@]}"; do
-      # The plain builds without options only: the table of builds shows them.
-      [ $plain -eq 1 ] && [ "$o" != none ] && continue
+    for o in none --color=always "${combinations[@]}"; do
+      # The plain builds without options only (and in colour): the table of
+      # builds shows them.
+      [ $plain -eq 1 ] && [ "$o" != none ] && [ "$o" != --color=always ] && continue
       cases+=("$build|$o|$data")
     done
   done
@@ -368,6 +371,8 @@ count_all() {  # program output-file
   mkdir -p "$counts"
   for c in "${cases[@]}"; do
     IFS='|' read -r build o data <<<"$c"
+    # The code before knows no colour.
+    [ "$1" = "$before" ] && [[ "$o" == --color* ]] && continue
     count_instructions "$1" "$counts" "$build" "$o" "$data" &
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
   done

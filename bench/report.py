@@ -216,6 +216,14 @@ def check(r, t):
         own, peer = r.startup_ms("hexorium"), r.startup_ms(t["peer"])
         fill["peer_ms"] = f"{peer:.3f}"
         return fill, f"{own:.3f} ms", own <= peer
+    if kind == "colour_share":
+        shares = {
+            b: r.median_mbps(r.builds, f"{b} colour {t['data']}")
+            / r.median_mbps(r.builds, f"{b} {t['data']}")
+            for b in r.machine["builds"]
+        }
+        worst = min(shares, key=shares.get)
+        return fill, f"{worst}: {shares[worst]:.2f}", shares[worst] >= t["at_least_share"]
     if kind == "build_to_null":
         a = r.median_mbps(r.builds, f"{t['build']} {t['data']}")
         return fill, f"{a:.0f} MB/s", a >= t["at_least_mbps"]
@@ -434,7 +442,8 @@ def section(r, chart_file, targets):
         "Each build forced with `HEXORIUM_ISA`, to /dev/null, with the mean user and system time",
         "of the random run (the renderer; the kernel's reading of the file and the writes);",
         "instructions per input byte of the whole process under callgrind (4 MiB; callgrind cannot",
-        "run AVX-512).",
+        "run AVX-512). In colour: `--color=always`, in the same run, and its share of the figure",
+        "without colour.",
         "",
     ]
     encoded_rows = []
@@ -494,6 +503,28 @@ def section(r, chart_file, targets):
         ],
         encoded_rows,
         ["---", "---"] + ["---:"] * 4,
+    )
+    out += [""]
+    rows = []
+    for b in m["builds"]:
+        cells = [b]
+        for d in DATA:
+            colour = r.median_mbps(r.builds, f"{b} colour {d}")
+            cells += [number(colour), f"{colour / r.median_mbps(r.builds, f'{b} {d}'):.2f}"]
+        cells += [number(r.build_ipb(b, "--color=always", d), 2) for d in DATA]
+        rows.append(tuple(cells))
+    out += table(
+        [
+            "build",
+            "colour random MB/s",
+            "share",
+            "colour Shift-JIS MB/s",
+            "share",
+            "colour random instructions/byte",
+            "colour Shift-JIS instructions/byte",
+        ],
+        rows,
+        ["---"] + ["---:"] * 6,
     )
     # The builds measured under every combination, the widest first.
     vector = [b for b in m.get("callgrind_builds", []) if b not in m.get("plain_builds", [])]

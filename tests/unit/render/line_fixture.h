@@ -127,6 +127,21 @@ inline std::vector<unsigned char> random_lines(std::mt19937& rng, unsigned lines
   return data;
 }
 
+// The Shift-JIS settings: /J with /A is refused by the entry; every other
+// combination runs.
+inline std::vector<Options> all_option_combinations() {
+  std::vector<Options> combinations;
+  for (unsigned bits = 0; bits < 32; ++bits) {
+    Options o{.jis = (bits & 1) != 0,
+              .pc98 = (bits & 2) != 0,
+              .no_gaiji = (bits & 4) != 0,
+              .ascii_only = (bits & 8) != 0,
+              .guides = (bits & 16) != 0};
+    if (!(o.jis && o.ascii_only)) combinations.push_back(o);
+  }
+  return combinations;
+}
+
 // A chunk for a bulk renderer: 16 bytes a line, then the look-ahead bytes.
 struct Chunk {
   std::vector<unsigned char> data;

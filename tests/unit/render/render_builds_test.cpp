@@ -18,20 +18,6 @@
 
 namespace {
 
-// /J with /A is refused by the entry; every other combination runs.
-std::vector<Options> all_option_combinations() {
-  std::vector<Options> combinations;
-  for (unsigned bits = 0; bits < 32; ++bits) {
-    Options o{.jis = (bits & 1) != 0,
-              .pc98 = (bits & 2) != 0,
-              .no_gaiji = (bits & 4) != 0,
-              .ascii_only = (bits & 8) != 0,
-              .guides = (bits & 16) != 0};
-    if (!(o.jis && o.ascii_only)) combinations.push_back(o);
-  }
-  return combinations;
-}
-
 std::string where(const Options& o, const Chunk& chunk) {
   return describe(o) + " carry " + std::to_string(chunk.carry) + " address " +
          std::to_string(static_cast<std::uint32_t>(chunk.address)) + " lines " +
