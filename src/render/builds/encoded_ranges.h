@@ -21,16 +21,27 @@ inline constexpr unsigned char euc_hidden_rows_from = 0xF5;
 // kernel converts as under /J.
 inline constexpr unsigned char euc_jis_offset = 0x80;
 
-inline constexpr ByteRange utf8_continuation_range{0x80, 0xBF};
-inline constexpr ByteRange utf8_two_byte_leads{0xC2, 0xDF};
-inline constexpr ByteRange utf8_three_byte_leads{0xE0, 0xEF};
+// The UTF-8 classes that are the bytes with some high bits set as given:
+// one AND and one compare in the vector, where a range takes three.
+struct ByteBits {
+  unsigned char mask, value;
+};
+
+constexpr bool has_bits(unsigned char c, ByteBits bits) {
+  return (c & bits.mask) == bits.value;
+}
+
+inline constexpr ByteBits utf8_continuation_bits{0xC0, 0x80};
+inline constexpr ByteBits utf8_three_byte_lead_bits{0xF0, 0xE0};
 inline constexpr ByteRange utf8_four_byte_leads{0xF0, 0xF4};
+// The leads of 2- and 4-byte sequences, and the 3-byte ones between them.
+inline constexpr ByteRange utf8_other_leads{0xC2, 0xF4};
 // Of the continuation bytes, those that may follow the lead that would
 // otherwise be overlong, and those that may not follow the lead of the
 // surrogates.
 inline constexpr unsigned char utf8_overlong_lead = 0xE0;
 inline constexpr unsigned char utf8_surrogate_lead = 0xED;
-inline constexpr ByteRange utf8_upper_seconds{0xA0, 0xBF};
+inline constexpr ByteBits utf8_upper_second_bits{0xE0, 0xA0};
 
 constexpr bool encoded_ranges_follow_the_rules() {
   for (int v = 0; v < 256; ++v) {
@@ -39,16 +50,20 @@ constexpr bool encoded_ranges_follow_the_rules() {
     if (in_range(c, euc_byte_range) != is_euc_byte(c)) return false;
     if (in_range(c, euc_kana_range) != is_euc_kana(c)) return false;
     if ((c >= euc_hidden_rows_from) != euc_hidden_by_no_gaiji(c)) return false;
-    if (in_range(c, utf8_continuation_range) != is_utf8_continuation(c)) return false;
-    if (in_range(c, utf8_two_byte_leads) != (utf8_length(c) == 2)) return false;
-    if (in_range(c, utf8_three_byte_leads) != (utf8_length(c) == 3)) return false;
+    if (has_bits(c, utf8_continuation_bits) != is_utf8_continuation(c)) return false;
+    if (has_bits(c, utf8_three_byte_lead_bits) != (utf8_length(c) == 3)) return false;
     if (in_range(c, utf8_four_byte_leads) != (utf8_length(c) == 4)) return false;
+    const bool other_lead =
+        in_range(c, utf8_other_leads) && !has_bits(c, utf8_three_byte_lead_bits);
+    if (other_lead != (utf8_length(c) == 2 || utf8_length(c) == 4)) return false;
     // Every second byte fits a 2- or 3-byte lead when it continues, but
     // after the two leads that narrow it.
     const bool continues = is_utf8_continuation(c);
-    if (utf8_second_fits(utf8_overlong_lead, c) != (continues && in_range(c, utf8_upper_seconds)))
+    if (utf8_second_fits(utf8_overlong_lead, c) !=
+        (continues && has_bits(c, utf8_upper_second_bits)))
       return false;
-    if (utf8_second_fits(utf8_surrogate_lead, c) != (continues && !in_range(c, utf8_upper_seconds)))
+    if (utf8_second_fits(utf8_surrogate_lead, c) !=
+        (continues && !has_bits(c, utf8_upper_second_bits)))
       return false;
     for (int lead = 0xC2; lead <= 0xEF; ++lead) {
       const auto l = static_cast<unsigned char>(lead);

@@ -133,6 +133,12 @@ struct Block {
   return block;
 }
 
+// The bits of a block's mask that belong to register r's lines.
+constexpr std::uint64_t register_bits(std::uint64_t bits, unsigned r) {
+  constexpr std::uint64_t lines_of_register = ~std::uint64_t{0} >> (64 - 16 * reg_lines);
+  return (bits >> (16 * reg_lines * r)) & lines_of_register;
+}
+
 struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
   std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
@@ -339,9 +345,12 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       }
       parts = line_parts(x, column, end, head);
     }
+    // Only a register where a 3-byte sequence begins has its code points
+    // read: random bytes seldom hold one.
     std::uint16_t code_points[code_point_room];
-    if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle)
-      store_code_points(code_points, block, data, r);
+    if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle) {
+      if (register_bits(pairs.starts, r) != 0) store_code_points(code_points, block, data, r);
+    }
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
       const unsigned i = reg_lines * r + l;

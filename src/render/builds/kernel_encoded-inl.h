@@ -24,8 +24,12 @@ inline mask euc_bytes(vec x) {
   return bytes_in_range(x, euc_byte_range);
 }
 
+inline mask bytes_with_bits(vec x, ByteBits bits) {
+  return Simd::equal(Simd::and_(x, repeated(bits.mask)), repeated(bits.value));
+}
+
 inline mask utf8_continuations(vec x) {
-  return bytes_in_range(x, utf8_continuation_range);
+  return bytes_with_bits(x, utf8_continuation_bits);
 }
 
 // Bits 0 to n - 1: the bytes carried in from the line before.
@@ -70,21 +74,21 @@ template <Mode mode>
       const vec x = block.bytes[r];
       const vec next = block.next[r];
       const mask continued = utf8_continuations(next);
+      const mask three_lead = bytes_with_bits(x, utf8_three_byte_lead_bits);
       // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
-      const mask second_high = bytes_in_range(next, utf8_upper_seconds);
+      const mask second_high = bytes_with_bits(next, utf8_upper_second_bits);
       const mask second_too_low =
           Simd::but_not(Simd::equal(x, repeated(utf8_overlong_lead)), second_high);
       const mask second_too_high =
           Simd::both(Simd::equal(x, repeated(utf8_surrogate_lead)), second_high);
       const mask three = Simd::but_not(
-          Simd::but_not(Simd::both(Simd::both(bytes_in_range(x, utf8_three_byte_leads), continued),
+          Simd::but_not(Simd::both(Simd::both(three_lead, continued),
                                    utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
                         second_too_low),
           second_too_high);
       // The first bytes of 2-byte sequences and of those that may be 4-byte
       // ones in one mask: the lines tell them apart, and 4-byte ones are rare.
-      const mask others = Simd::either(bytes_in_range(x, utf8_two_byte_leads),
-                                       bytes_in_range(x, utf8_four_byte_leads));
+      const mask others = Simd::but_not(bytes_in_range(x, utf8_other_leads), three_lead);
       pairs.starts |= Simd::bits(three) << shift;
       pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
     }
@@ -229,7 +233,7 @@ template <Mode mode>
 
 // UTF-8: the first of `others` (or position 20, see
 // put_three_byte_character()): a 2-byte sequence from the table, else a
-// possible 4-byte one.
+// possible 4-byte one (from F0h on).
 template <Mode mode>
 [[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
                                                        std::uint32_t others, int& positions,
