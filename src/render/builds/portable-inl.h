@@ -27,19 +27,26 @@ struct Portable {
   static vec or_(vec a, vec b) { return a | b; }
   static vec xor_(vec a, vec b) { return a ^ b; }
   static vec zero() { return vec{}; }
-  // Lane i to lane i + n (up) or i - n (down), through memory, where lane
-  // order is byte order whatever the host.
+  // Lane i to lane i + n (up) or i - n (down), zeros shifted in: a shuffle
+  // with lanes of a zero vector, which the compiler lowers to one byte shift
+  // where the processor has one. Lane i is the vector's element i, at byte
+  // i in memory whatever the host.
   template <int n>
   static vec shift_lanes_up(vec v) {
-    unsigned char bytes[32] = {};
-    std::memcpy(bytes + n, &v, sizeof v);
-    return load(bytes);
+    return shifted<16 - n>(v, std::make_index_sequence<16>{});
   }
   template <int n>
   static vec shift_lanes_down(vec v) {
-    unsigned char bytes[32] = {};
-    std::memcpy(bytes, &v, sizeof v);
-    return load(bytes + n);
+    return shifted<16 + n>(v, std::make_index_sequence<16>{});
+  }
+  // Lane i of {zero, v, zero} from lane i + from, as a shuffle of two.
+  template <int from, std::size_t... i>
+  static vec shifted(vec v, std::index_sequence<i...>) {
+    if constexpr (from <= 16) {
+      return __builtin_shufflevector(vec{}, v, (static_cast<int>(i) + from)...);
+    } else {
+      return __builtin_shufflevector(v, vec{}, (static_cast<int>(i) + from - 16)...);
+    }
   }
 
   static mask equal(vec a, vec b) { return (vec)(a == b); }

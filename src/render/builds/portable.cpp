@@ -3,6 +3,8 @@
 // to a register, the hex digits from hex_pairs.
 #include "builds.h"
 
+#include <utility>
+
 #include "chunk.h"
 
 namespace portable_build {
