@@ -46,16 +46,19 @@ template <Mode mode>
                                                        const unsigned char* data, int carry) {
   BlockPairs pairs{};
   if constexpr (mode.pairs == Pairs::euc_jp) {
-    std::uint64_t two_bytes = 0, kana = 0, single_shift_3 = 0;
+    // The pairs and the katakana in one mask; 8Fh before a byte of a pair,
+    // which is no katakana's 8Eh, in the other.
+    std::uint64_t two_bytes = 0, single_shift_3 = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
       const vec next = block.next[r];
-      two_bytes |= Simd::bits(Simd::both(euc_bytes(x), euc_bytes(next))) << shift;
-      kana |= Simd::bits(Simd::both(Simd::equal(x, repeated(euc_kana_shift)),
-                                    bytes_in_range(next, euc_kana_range)))
-              << shift;
-      single_shift_3 |= Simd::bits(Simd::equal(x, repeated(euc_x0212_shift))) << shift;
+      const mask next_euc = euc_bytes(next);
+      const mask kana = Simd::both(Simd::equal(x, repeated(euc_kana_shift)),
+                                   bytes_in_range(next, euc_kana_range));
+      two_bytes |= Simd::bits(Simd::either(Simd::both(euc_bytes(x), next_euc), kana)) << shift;
+      single_shift_3 |= Simd::bits(Simd::both(Simd::equal(x, repeated(euc_x0212_shift)), next_euc))
+                        << shift;
     }
     // 8Fh begins a character where a pair could begin behind it, and every
     // such character begins a run of the walk: none ends in 8Fh. Its third
@@ -64,8 +67,7 @@ template <Mode mode>
     const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
     const std::uint64_t three_bytes =
         single_shift_3 & (two_bytes >> 1 | pair_behind_block << 63) & ~carried;
-    const std::uint64_t candidates =
-        (two_bytes | kana | three_bytes) & ~carried & ~(three_bytes << 2);
+    const std::uint64_t candidates = (two_bytes | three_bytes) & ~carried & ~(three_bytes << 2);
     pairs.starts = pair_starts_of_block(candidates, 0);
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
