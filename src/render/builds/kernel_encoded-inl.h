@@ -94,6 +94,13 @@ template <Mode mode>
       pairs.starts |= Simd::bits(three) << shift;
       pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
     }
+    // A carried byte begins nothing, whatever it holds. Only the block's
+    // first line can be given bytes that are no continuation bytes: every
+    // character that crosses a line's end is well-formed, so that behind
+    // the first line nothing begins in a carried byte anyway.
+    const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
+    pairs.starts &= ~carried;
+    pairs.narrow &= ~carried;
   }
   return pairs;
 }
@@ -154,12 +161,11 @@ template <Mode mode>
 // characters overwrite them; a line's first bytes are those carried in.
 // Of the block's first line the carried bytes.
 constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
-  // A carried byte begins nothing, whatever it holds. Of `narrow` the
-  // second bytes within the line only: there the line puts back what a
-  // byte shows alone where no 2-byte sequence begins after all.
-  const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
-  const std::uint64_t three = pairs.starts & ~carried, two = pairs.narrow & ~carried;
-  return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) | carried;
+  // Of `narrow` the second bytes within the line only: there the line puts
+  // back what a byte shows alone where no 2-byte sequence begins after all.
+  const std::uint64_t three = pairs.starts, two = pairs.narrow;
+  return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) |
+         carried_bytes(static_cast<unsigned>(carry));
 }
 
 // Room for a register's code points, and for what the steps of
@@ -268,15 +274,15 @@ template <Mode mode>
                                                      const std::uint16_t* code_points,
                                                      const BlockPairs& pairs, unsigned i,
                                                      unsigned& carried, bool& carried_unshown) {
+  // encoded_pairs() left out the carried bytes.
   const unsigned shift = 16 * i;
-  const auto after_carried = static_cast<std::uint32_t>(~carried_bytes(carried));
-  const std::uint32_t three =
-      static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
-  std::uint32_t others = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
+  const std::uint32_t three = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF;
+  std::uint32_t others = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
   char* column = line + column_start;
   if (carried_unshown) std::memset(column, ' ', carried);
   carried_unshown = false;
-  int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
+  int positions = 16;
+  if (three != 0) positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
   // Lines of text hold 3-byte sequences and seldom others; lines of random
   // bytes seldom a 3-byte one and in every other line another: each kind
   // without the branches the other needs, where the build has the code
