@@ -192,20 +192,24 @@ template <class S = Simd>
     S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
     S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
   }
-  // What the last line's steps read at position 20.
-  code_points[16 * reg_lines + 4] = 0;
+  // What the last line's steps read at the spare positions.
+  std::memset(code_points + 16 * reg_lines, 0, 8 * sizeof *code_points);
 }
 
-// UTF-8: the first 3-byte sequence of `starts` from the table, written in
-// exactly its positions; its code point from `code_points` where the build
-// computed them. With `starts` empty the same work on position 20, which no
-// line shows and the line end or the next line overwrites.
+// Bits of a line's 3-byte starts past the reach of any character (a line's
+// last one ends at position 17): a step on one writes what the line end or
+// the next line overwrites, so that a line takes its steps without a test.
+inline constexpr std::uint32_t spare_three_byte_starts = 0x1Fu << 18;
+
+// UTF-8: the first 3-byte sequence of `starts` (not empty) from the table,
+// written in exactly its positions; its code point from `code_points` where
+// the build computed them.
 template <Mode mode>
 [[gnu::always_inline]] inline void put_three_byte_character(char* column,
                                                             const unsigned char* bytes,
                                                             const std::uint16_t* code_points,
                                                             std::uint32_t starts) {
-  const auto p = static_cast<unsigned>(std::countr_zero(starts | 1u << 20));
+  const auto p = static_cast<unsigned>(std::countr_zero(starts));
   unsigned code_point;
   if constexpr (Simd::byte_shuffle) {
     code_point = code_points[p];
@@ -239,8 +243,8 @@ template <Mode mode>
   }
 }
 
-// UTF-8: the first of `others` (or position 20, see
-// put_three_byte_character()): a 2-byte sequence from the table, else a
+// UTF-8: the first of `others` (or position 20, which no line shows and the
+// line end or the next line overwrites): a 2-byte sequence from the table, else a
 // possible 4-byte one (from F0h on).
 template <Mode mode>
 [[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
@@ -286,16 +290,16 @@ template <Mode mode>
   // Lines of text hold 3-byte sequences and seldom others; lines of random
   // bytes seldom a 3-byte one and in every other line another: each kind
   // without the branches the other needs, where the build has the code
-  // points at hand. A build that computes them here saves the steps on
-  // position 20 instead.
+  // points at hand. A build that computes them here saves the spare steps
+  // instead.
   if constexpr (!Simd::byte_shuffle) {
     for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else if (three != 0) {
-    std::uint32_t starts = three;
+    std::uint32_t starts = three | spare_three_byte_starts;
     for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
-    if (starts != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
+    if ((starts & 0xFFFF) != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else {
     put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
     others &= others - 1;
