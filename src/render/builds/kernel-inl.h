@@ -346,10 +346,12 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       parts = line_parts(x, column, end, head);
     }
     // Only a register where a 3-byte sequence begins has its code points
-    // read: random bytes seldom hold one.
+    // read: random bytes seldom hold one in a line or two. A register of a
+    // whole block holds one too often for the test to pay.
     std::uint16_t code_points[code_point_room];
     if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle) {
-      if (register_bits(pairs.starts, r) != 0) store_code_points(code_points, block, data, r);
+      if (reg_lines == block_lines || register_bits(pairs.starts, r) != 0)
+        store_code_points(code_points, block, data, r);
     }
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {

@@ -244,8 +244,8 @@ template <Mode mode>
 }
 
 // UTF-8: the first of `others` (or position 20, which no line shows and the
-// line end or the next line overwrites): a 2-byte sequence from the table, else a
-// possible 4-byte one (from F0h on).
+// line end or the next line overwrites): a 2-byte sequence from the table,
+// else a possible 4-byte one (from F0h on).
 template <Mode mode>
 [[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
                                                        std::uint32_t others, int& positions,
