@@ -65,6 +65,10 @@ Run run_hexorium_under(const std::vector<std::string>& wrapper,
 // Path of the binary under test.
 const char* hexorium_binary();
 
+// The words that start the binary under test: its path, after the emulator
+// (qemu-user) that runs it in a cross build.
+std::vector<std::string> hexorium_command();
+
 // The host the tests run on, for the rows and columns of a table that the
 // hosts answer differently: Windows' text streams translate, its file search
 // keeps to attribute rules and ignores case, and its paths take backslashes.

@@ -65,7 +65,7 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in,
     }
   }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> words{hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
   words.insert(words.end(), args.begin(), args.end());
   child.pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);

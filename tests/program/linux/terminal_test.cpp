@@ -102,7 +102,7 @@ class OnTmux : public ::testing::Test {
     std::string command = "cd";
     append_quoted(command, cwd);
     command += " &&";
-    append_quoted(command, hexorium_binary());
+    for (const auto& word : hexorium_command()) append_quoted(command, word);
     for (const auto& arg : args) append_quoted(command, arg);
     command += "; printf '%s %s\\n' ";
     command += done_marker;
