@@ -229,7 +229,8 @@ TEST(HostStreams, SearchThatRunsOutOfMemory) {
     dir.write(name, "x");
   }
   const std::size_t limit = smallest_data_limit(dir.path());
-  if (limit == 0) GTEST_SKIP() << "this build (or its emulator) needs more than 64 MiB of data to start";
+  if (limit == 0)
+    GTEST_SKIP() << "this build (or its emulator) needs more than 64 MiB of data to start";
   ::Run run = run_hexorium_under({"prlimit", "--data=" + std::to_string(limit + (64u << 10)), "--"},
                                  {"many/*"}, dir.path());
   EXPECT_EQ(run.exit_code, 3) << "limit " << limit;
