@@ -11,7 +11,7 @@
 #include "render_lines_reference.h"
 
 // The compiler's own headers for the CPUID and XGETBV instructions.
-#if HEXORIUM_SSE_BUILDS
+#if HEXORIUM_X86_BUILDS
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -20,24 +20,20 @@ namespace {
 
 struct BuildEntry {
   const char* name;
-  RenderLinesFunction function;  // nullptr: not in this binary
+  RenderLinesFunction function;
 };
 
-constexpr BuildEntry builds[render_build_count] = {
+// In the order of RenderBuild.
+constexpr BuildEntry builds[] = {
     {"reference", render_lines_reference}, {"portable", portable_build::render_chunk},
-#if HEXORIUM_SSE_BUILDS
+#if HEXORIUM_X86_BUILDS
     {"sse2", sse2_build::render_chunk},    {"ssse3", ssse3_build::render_chunk},
-#else
-    {"sse2", nullptr},
-    {"ssse3", nullptr},
-#endif
-#if HEXORIUM_AVX_BUILDS
     {"avx2", avx2_build::render_chunk},    {"avx512", avx512_build::render_chunk},
-#else
-    {"avx2", nullptr},
-    {"avx512", nullptr},
+#elif HEXORIUM_NEON_BUILD
+    {"neon", neon_build::render_chunk},
 #endif
 };
+static_assert(sizeof builds / sizeof builds[0] == render_build_count);
 
 const BuildEntry& entry_of(RenderBuild build) {
   return builds[static_cast<int>(build)];
@@ -50,10 +46,10 @@ const BuildEntry& entry_of(RenderBuild build) {
 // process, and costs a one-line dump a tenth of its start where each CPUID
 // instruction traps to a hypervisor. A plain flag rather than a
 // function-local static: the program has one thread and needs no guard.
-bool cpu_runs_build[render_build_count] = {true, true, false, false, false, false};
+bool cpu_runs_build[render_build_count] = {true, true};  // reference and portable
 bool cpu_asked = false;
 
-#if HEXORIUM_SSE_BUILDS
+#if HEXORIUM_X86_BUILDS
 
 __attribute__((target("xsave"))) std::uint64_t saved_register_state() {
   return _xgetbv(0);
@@ -78,7 +74,11 @@ void ask_cpu(bool (&runs)[render_build_count]) {
 
 #else
 
-void ask_cpu(bool (&)[render_build_count]) {}
+// Elsewhere the only vector build is NEON, which every AArch64 processor
+// has.
+void ask_cpu(bool (&runs)[render_build_count]) {
+  for (bool& runs_build : runs) runs_build = true;
+}
 
 #endif
 
@@ -108,7 +108,7 @@ RenderLinesFunction render_build_function(RenderBuild build) {
 }
 
 bool render_build_supported(RenderBuild build) {
-  return entry_of(build).function != nullptr && cpu_runs(build);
+  return cpu_runs(build);
 }
 
 RenderBuild widest_render_build(const char* cap) {

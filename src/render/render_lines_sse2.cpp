@@ -2,7 +2,7 @@
 // line to a register, the hex digits from hex_pairs.
 #include "render_lines_builds.h"
 
-#if HEXORIUM_SSE_BUILDS
+#if HEXORIUM_X86_BUILDS
 
 #include <immintrin.h>
 

@@ -2,7 +2,7 @@
 // byte shuffle, which puts each line's first 80 columns into place.
 #include "render_lines_builds.h"
 
-#if HEXORIUM_SSE_BUILDS
+#if HEXORIUM_X86_BUILDS
 
 #include <immintrin.h>
 

@@ -49,8 +49,7 @@ class RenderBuilds : public ::testing::TestWithParam<RenderBuild> {
   void SetUp() override {
     reset_fake();
     if (!render_build_supported(GetParam())) {
-      GTEST_SKIP() << render_build_name(GetParam())
-                   << " is not in this build or this processor lacks its instructions";
+      GTEST_SKIP() << render_build_name(GetParam()) << ": this processor lacks its instructions";
     }
     render = render_build_function(GetParam());
   }
@@ -221,10 +220,14 @@ std::string build_name(const ::testing::TestParamInfo<RenderBuild>& info) {
   return render_build_name(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds,
-                         ::testing::Values(RenderBuild::portable, RenderBuild::sse2,
-                                           RenderBuild::ssse3, RenderBuild::avx2,
-                                           RenderBuild::avx512),
+// Every build of this architecture but the reference itself.
+std::vector<RenderBuild> builds_beside_the_reference() {
+  std::vector<RenderBuild> builds;
+  for (int v = 1; v < render_build_count; ++v) builds.push_back(static_cast<RenderBuild>(v));
+  return builds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds, ::testing::ValuesIn(builds_beside_the_reference()),
                          build_name);
 
 // ---- The choice -----------------------------------------------------------------
@@ -249,6 +252,17 @@ TEST(RenderBuildChoice, NoCapTakesTheWidestSupported) {
   EXPECT_EQ(widest_render_build(nullptr), widest);
   EXPECT_EQ(widest_render_build(""), widest);
   EXPECT_EQ(widest_render_build("avx1024"), widest);
+  // Another architecture's build is no build of this one.
+  for (const char* name : {"sse2", "avx2", "avx512", "neon"}) {
+    bool of_this_architecture = false;
+    for (int v = 0; v < render_build_count; ++v) {
+      if (std::strcmp(name, render_build_name(static_cast<RenderBuild>(v))) == 0)
+        of_this_architecture = true;
+    }
+    if (!of_this_architecture) {
+      EXPECT_EQ(widest_render_build(name), widest) << name;
+    }
+  }
   EXPECT_EQ(widest_render_build("reference"), RenderBuild::reference);
   EXPECT_TRUE(render_build_supported(RenderBuild::portable));
 }
