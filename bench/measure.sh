@@ -17,8 +17,8 @@
 # renderer alone (render_bench, where Google Benchmark is installed), and
 # the instructions per input byte of each build and option combination
 # under callgrind, the one figure that does not move with the load of a
-# shared machine (callgrind knows no AVX-512: HEXORIUM_ISA=avx512 runs the
-# AVX2 build there).
+# shared machine (of the builds that callgrind runs as themselves: it lacks
+# some instructions, and the program then takes a narrower build).
 #
 # --quick uses 8 MiB and fewer runs, for a look without waiting; --binary
 # measures a hexorium built elsewhere (by default the release preset is
@@ -212,7 +212,13 @@ on_both_data() {
   commands+=(-n "$1 random" "$2 $random >/dev/null 2>&1" -n "$1 sjis" "$2 $text >/dev/null 2>&1")
 }
 
-build_names=(avx512 avx2 ssse3 sse2 portable reference)
+# The builds of this binary from the widest to the narrowest, as the
+# program's own table lists them; the first two there (the reference and
+# the portable build) need no instructions of their own.
+mapfile -t table_builds < <("$root/build/bench/bench/renderer_build" --list)
+build_names=()
+for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_builds[$i]}"); done
+plain_builds=("${table_builds[@]:0:2}")
 commands=()
 for build in "${build_names[@]}"; do on_both_data "$build" "HEXORIUM_ISA=$build $binary"; done
 measure builds --warmup 1 --runs "$own_runs" "${commands[@]}"
@@ -272,11 +278,18 @@ count_instructions() {  # build options data
     "$build" "$given" "$data" "$instructions" "$callgrind_bytes" \
     >"$counts/$build-${given//[ \/]/}-$data.json"
 }
+# The builds that callgrind runs as themselves: it lacks some instructions
+# (AVX-512), and the program then takes a narrower build.
+callgrind_builds=()
+for build in "${build_names[@]}"; do
+  taken=$(HEXORIUM_ISA=$build valgrind -q "$root/build/bench/bench/renderer_build")
+  [ "$taken" = "$build" ] && callgrind_builds+=("$build")
+done
 for data in random sjis; do
-  for build in avx2 ssse3 sse2 portable reference; do
+  for build in "${callgrind_builds[@]}"; do
     for o in none "${combinations[@]}"; do
-      # The narrow builds without options only: the table of builds shows them.
-      case $build in portable | reference) [ "$o" = none ] || continue ;; esac
+      # The plain builds without options only: the table of builds shows them.
+      [[ " ${plain_builds[*]} " == *" $build "* ]] && [ "$o" != none ] && continue
       count_instructions "$build" "$o" "$data" &
       while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
     done
@@ -292,11 +305,15 @@ rm -r "$counts"
 
 # ---- The renderer alone: render_bench ---------------------------------------------------
 
-# The AVX2 build under /N and /J against no option, where Google Benchmark
-# is installed and the processor runs AVX2: repetitions in random order, so
-# that a change in the machine's load falls on all of them alike.
+# The build that the targets name under /N and /J against no option, where
+# Google Benchmark is installed and the processor runs it: repetitions in
+# random order, so that a change in the machine's load falls on all of them
+# alike.
+bench_build=$(python3 -c 'import json, sys
+print(next(t["build"] for t in json.load(open(sys.argv[1]))["targets"] if t["kind"] == "render_bench_share"))' \
+  bench/targets.json)
 if [ -n "$render_bench" ]; then
-  "$render_bench" --benchmark_filter='^avx2/(random|sjis)_(none|N|J)$' --benchmark_min_time=0.1 \
+  "$render_bench" --benchmark_filter="^$bench_build/(random|sjis)_(none|N|J)\$" --benchmark_min_time=0.1 \
     --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
     --benchmark_out="$results/render-bench.json" --benchmark_out_format=json >/dev/null 2>&1 ||
     rm -f "$results/render-bench.json"
@@ -365,6 +382,9 @@ cat >"$results/machine.json" <<JSON
   "own_runs": $own_runs,
   "callgrind_bytes": $callgrind_bytes,
   "builds": $(json_strings "${build_names[@]}"),
+  "callgrind_builds": $(json_strings "${callgrind_builds[@]}"),
+  "plain_builds": $(json_strings "${plain_builds[@]}"),
+  "render_bench_build": "$bench_build",
   "combinations": $(json_strings "${combinations[@]}")
 }
 JSON

@@ -9,7 +9,7 @@
 // rendering alone.
 //
 //   cmake --preset release && cmake --build --preset release --target render_bench
-//   ./build/release/bench/render_bench [--benchmark_filter=avx2/]
+//   ./build/release/bench/render_bench [--benchmark_filter=portable/]
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "fake_platform.h"
 #include "render_lines.h"
-#include "render_lines_builds.h"
 #include "render_lines_reference.h"
 #include "settings.h"
 
@@ -231,21 +231,19 @@ int main(int argc, char** argv) {
     Setting setting;
   } settings[] = {
       {"none", Setting::none}, {"N", Setting::pc98}, {"H", Setting::guides}, {"J", Setting::jis}};
-  for (int v = render_build_count - 1; v >= 0; --v) {
-    const auto build = static_cast<RenderBuild>(v);
-    if (!render_build_supported(build)) continue;
+  const auto builds = render_builds();
+  for (auto build = builds.rbegin(); build != builds.rend(); ++build) {
+    if (!render_build_supported(*build)) continue;
     for (const auto& input : inputs) {
       for (const auto& setting : settings) {
-        const std::string name =
-            std::string(render_build_name(build)) + "/" + input.name + "_" + setting.name;
-        benchmark::RegisterBenchmark(name.c_str(), run, render_build_function(build), input.input,
-                                     setting.setting);
+        const std::string name = std::string(build->name) + "/" + input.name + "_" + setting.name;
+        benchmark::RegisterBenchmark(name.c_str(), run, build->entry, input.input, setting.setting);
       }
     }
   }
   register_encoded();
   // The build that render_lines() takes here, as the program chooses it.
-  benchmark::AddCustomContext("hexorium renderer build", render_build_name(chosen_render_build()));
+  benchmark::AddCustomContext("hexorium renderer build", chosen_render_build().name);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -359,7 +359,8 @@ def section(r, chart_file, targets):
         rows,
         ["---"] + ["---:"] * 5,
     )
-    vector = ["avx2", "ssse3", "sse2"]
+    # The builds measured under every combination, the widest first.
+    vector = [b for b in m.get("callgrind_builds", []) if b not in m.get("plain_builds", [])]
     out += [
         "",
         "### Instructions per byte of every option combination",
@@ -382,13 +383,13 @@ def section(r, chart_file, targets):
     if r.render_bench:
         out += [
             "",
-            "### The renderer alone (render_bench, avx2 build)",
+            f"### The renderer alone (render_bench, {m['render_bench_build']} build)",
             "",
             "Median of 15 repetitions in random order, MB/s of input, the write left out.",
             "",
         ]
         rows = [
-            [d] + [number(r.render_bench.get(f"avx2/{d}_{o}")) for o in ("none", "N", "J")] for d in DATA
+            [d] + [number(r.render_bench.get(f"{m['render_bench_build']}/{d}_{o}")) for o in ("none", "N", "J")] for d in DATA
         ]
         out += table(["data", "no option", "/N", "/J"], rows, ["---", "---:", "---:", "---:"])
     out += ["", "### Option combinations, to /dev/null", ""]

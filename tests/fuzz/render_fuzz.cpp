@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "builds/builds.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
 #include "render_line.h"
 #include "render_lines.h"
-#include "render_lines_builds.h"
 #include "render_lines_reference.h"
 #include "settings.h"
 
@@ -189,12 +189,11 @@ void check_render_lines(const Case& c) {
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
   // Every other build this processor runs must agree too, not only the one
   // render_lines() chose; they serve Shift-JIS alone.
-  for (int v = 0; v < render_build_count && !encoded(); ++v) {
-    const auto build = static_cast<RenderBuild>(v);
-    if (!render_build_supported(build)) continue;
-    const Chunk other = run_bulk(render_build_function(build), c);
-    FUZZ_CHECK(other.text == reference.text, render_build_name(build));
-    FUZZ_CHECK(other.carry == reference.carry, render_build_name(build));
+  for (const RenderBuild& build : render_builds()) {
+    if (encoded() || !render_build_supported(build)) continue;
+    const Chunk other = run_bulk(build.entry, c);
+    FUZZ_CHECK(other.text == reference.text, build.name);
+    FUZZ_CHECK(other.carry == reference.carry, build.name);
   }
 
   const std::vector<std::string_view> lines = split_chunk(fast.text, c);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "program.h"
-#include "render_lines_builds.h"
 
 namespace {
 
@@ -95,17 +95,17 @@ TEST(EveryBuild, DumpsAFileAsTheReferenceRendererDoes) {
     ASSERT_EQ(run.exit_code, 0) << described(options);
     reference_out.push_back(run.out);
   }
-  for (int v = 1; v < render_build_count; ++v) {
-    const auto build = static_cast<RenderBuild>(v);
-    if (!render_build_supported(build)) continue;
-    cap_builds_at(render_build_name(build));
+  const auto builds = render_builds();
+  for (std::size_t v = 1; v < builds.size(); ++v) {
+    if (!render_build_supported(builds[v])) continue;
+    cap_builds_at(builds[v].name);
     for (std::size_t i = 0; i < sets.size(); ++i) {
       std::vector<std::string> args = sets[i];
       args.push_back("mixed.bin");
       const ::Run run = run_hexorium(args, Stdin::none(), dir.path());
-      EXPECT_EQ(run.exit_code, 0) << render_build_name(build) << " " << described(sets[i]);
+      EXPECT_EQ(run.exit_code, 0) << builds[v].name << " " << described(sets[i]);
       EXPECT_TRUE(run.out == reference_out[i])
-          << render_build_name(build) << " " << described(sets[i]) << ": " << run.out.size()
+          << builds[v].name << " " << described(sets[i]) << ": " << run.out.size()
           << " bytes, the reference " << reference_out[i].size();
     }
   }

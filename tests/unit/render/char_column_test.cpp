@@ -4,7 +4,7 @@
 
 #include "char_column.h"
 #include "line_fixture.h"
-#include "render_lines_chunk.h"
+#include "builds/chunk.h"
 
 namespace {
 

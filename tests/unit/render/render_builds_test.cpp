@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "fake_platform.h"
 #include "line_fixture.h"
-#include "render_lines_builds.h"
-
-// Listed test names show the build by name, not as raw bytes. It stands
-// beside the enum's own namespace so that gtest finds it.
-void PrintTo(RenderBuild build, std::ostream* out) {
-  *out << render_build_name(build);
-}
 
 namespace {
+
+// The builds of the table after the reference, by their place in it.
+std::vector<std::size_t> builds_but_the_reference() {
+  std::vector<std::size_t> places;
+  for (std::size_t v = 1; v < render_builds().size(); ++v) places.push_back(v);
+  return places;
+}
 
 // /J with /A is refused by the entry; every other combination runs.
 std::vector<Options> all_option_combinations() {
@@ -44,14 +45,15 @@ std::string where(const Options& o, const Chunk& chunk) {
          std::to_string(chunk.data.size() / 16);
 }
 
-class RenderBuilds : public ::testing::TestWithParam<RenderBuild> {
+class RenderBuilds : public ::testing::TestWithParam<std::size_t> {
  protected:
   void SetUp() override {
     reset_fake();
-    if (!render_build_supported(GetParam())) {
-      GTEST_SKIP() << render_build_name(GetParam()) << ": this processor lacks its instructions";
+    const RenderBuild& build = render_builds()[GetParam()];
+    if (!render_build_supported(build)) {
+      GTEST_SKIP() << build.name << ": this processor lacks its instructions";
     }
-    render = render_build_function(GetParam());
+    render = build.entry;
   }
   void TearDown() override { reset_fake(); }
 
@@ -216,55 +218,71 @@ TEST_P(RenderBuilds, AddressesAcrossPagesAndTheWrap) {
   }
 }
 
-std::string build_name(const ::testing::TestParamInfo<RenderBuild>& info) {
-  return render_build_name(info.param);
+std::string build_name(const ::testing::TestParamInfo<std::size_t>& info) {
+  return render_builds()[info.param].name;
 }
 
-// Every build of this architecture but the reference itself.
-std::vector<RenderBuild> builds_beside_the_reference() {
-  std::vector<RenderBuild> builds;
-  for (int v = 1; v < render_build_count; ++v) builds.push_back(static_cast<RenderBuild>(v));
-  return builds;
-}
-
-INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds, ::testing::ValuesIn(builds_beside_the_reference()),
+INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds, ::testing::ValuesIn(builds_but_the_reference()),
                          build_name);
 
-// ---- The choice -----------------------------------------------------------------
+// ---- The table and the choice -----------------------------------------------------
 
-TEST(RenderBuildChoice, CapAdmitsItsOwnAndNarrowerBuilds) {
-  for (int v = 0; v < render_build_count; ++v) {
-    const auto cap = static_cast<RenderBuild>(v);
-    const RenderBuild chosen = widest_render_build(render_build_name(cap));
-    EXPECT_LE(static_cast<int>(chosen), v) << render_build_name(cap);
-    EXPECT_TRUE(render_build_supported(chosen)) << render_build_name(cap);
-    if (render_build_supported(cap)) {
-      EXPECT_EQ(chosen, cap);
+TEST(RenderBuildTable, ReferenceThenPortableThenNamesOnce) {
+  const auto builds = render_builds();
+  ASSERT_GE(builds.size(), 2u);
+  EXPECT_STREQ(builds[0].name, "reference");
+  EXPECT_STREQ(builds[1].name, "portable");
+  for (std::size_t v = 0; v < builds.size(); ++v) {
+    EXPECT_NE(builds[v].entry, nullptr) << builds[v].name;
+    for (std::size_t w = v + 1; w < builds.size(); ++w) {
+      EXPECT_STRNE(builds[v].name, builds[w].name);
+    }
+  }
+  // Any processor runs the two that need no feature of their own.
+  EXPECT_EQ(builds[0].features, 0u);
+  EXPECT_EQ(builds[1].features, 0u);
+  EXPECT_TRUE(render_build_supported(builds[1]));
+}
+
+// The place of `build` in the table.
+std::size_t place_of(const RenderBuild& build) {
+  return static_cast<std::size_t>(&build - render_builds().data());
+}
+
+TEST(RenderBuildChoice, CapAdmitsItsOwnAndEarlierBuilds) {
+  const auto builds = render_builds();
+  for (std::size_t v = 0; v < builds.size(); ++v) {
+    const RenderBuild& chosen = widest_render_build(builds[v].name);
+    EXPECT_LE(place_of(chosen), v) << builds[v].name;
+    EXPECT_TRUE(render_build_supported(chosen)) << builds[v].name;
+    if (render_build_supported(builds[v])) {
+      EXPECT_EQ(place_of(chosen), v) << builds[v].name;
+    }
+    // Nothing between the cap and the chosen build runs here.
+    for (std::size_t w = place_of(chosen) + 1; w <= v; ++w) {
+      EXPECT_FALSE(render_build_supported(builds[w])) << builds[w].name;
     }
   }
 }
 
 TEST(RenderBuildChoice, NoCapTakesTheWidestSupported) {
-  RenderBuild widest = RenderBuild::reference;
-  for (int v = 0; v < render_build_count; ++v) {
-    if (render_build_supported(static_cast<RenderBuild>(v))) widest = static_cast<RenderBuild>(v);
+  const auto builds = render_builds();
+  std::size_t widest = 0;
+  for (std::size_t v = 0; v < builds.size(); ++v) {
+    if (render_build_supported(builds[v])) widest = v;
   }
-  EXPECT_EQ(widest_render_build(nullptr), widest);
-  EXPECT_EQ(widest_render_build(""), widest);
-  EXPECT_EQ(widest_render_build("avx1024"), widest);
-  // Another architecture's build is no build of this one.
-  for (const char* name : {"sse2", "avx2", "avx512", "neon"}) {
-    bool of_this_architecture = false;
-    for (int v = 0; v < render_build_count; ++v) {
-      if (std::strcmp(name, render_build_name(static_cast<RenderBuild>(v))) == 0)
-        of_this_architecture = true;
-    }
-    if (!of_this_architecture) {
-      EXPECT_EQ(widest_render_build(name), widest) << name;
+  for (const char* cap : {static_cast<const char*>(nullptr), "", "avx1024"}) {
+    EXPECT_EQ(place_of(widest_render_build(cap)), widest) << (cap ? cap : "no cap");
+  }
+  EXPECT_EQ(place_of(widest_render_build("reference")), 0u);
+  // The name of another architecture's build caps nothing here.
+  for (const char* foreign : {"sse2", "avx2", "avx512", "neon"}) {
+    bool ours = false;
+    for (const RenderBuild& build : builds) ours = ours || std::strcmp(build.name, foreign) == 0;
+    if (!ours) {
+      EXPECT_EQ(place_of(widest_render_build(foreign)), widest) << foreign;
     }
   }
-  EXPECT_EQ(widest_render_build("reference"), RenderBuild::reference);
-  EXPECT_TRUE(render_build_supported(RenderBuild::portable));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "render_lines_tables.h"
+#include "kernel_tables.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The vector operations of the SSSE3 build: those of SSE2 and the byte
 // shuffle. Included inside the build's own namespace, after <immintrin.h>
-// and render_lines_simd_sse2.h.
+// and sse2-inl.h.
 
 struct Ssse3 : Sse2 {
   static constexpr bool byte_shuffle = true;

@@ -1,6 +1,6 @@
 // The bulk renderer for processors with AVX-512 (F and BW): the kernel, a
 // block of four lines in one register.
-#include "render_lines_builds.h"
+#include "builds.h"
 
 #if HEXORIUM_X86_BUILDS
 
@@ -12,14 +12,14 @@
 #endif
 #include <immintrin.h>
 
-#include "render_lines_chunk.h"
-#include "render_lines_target.h"
+#include "chunk.h"
+#include "target.h"
 
 HEXORIUM_TARGET_BEGIN("avx512f,avx512bw,bmi,bmi2")
 namespace avx512_build {
-#include "render_lines_simd_avx512.h"
+#include "avx512-inl.h"
 using Simd = Avx512;
-#include "render_lines_kernel.h"
+#include "kernel-inl.h"
 }  // namespace avx512_build
 HEXORIUM_TARGET_END
 

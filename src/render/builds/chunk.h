@@ -7,14 +7,16 @@
 // not inline runs on any processor.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "byte_lanes.h"
 #include "dump_text.h"
-#include "render_lines_tables.h"
+#include "kernel_tables.h"
 #include "settings.h"
 
 // ---- The settings as a mode --------------------------------------------------------
@@ -25,26 +27,64 @@
 enum class Pairs : unsigned char { shift_jis, gaiji_only, none, jis };
 
 struct Mode {
-  Pairs pairs;
-  bool hide_gaiji;  // /G with Shift-JIS pairs
-  bool pc98;        // /N, where a pair can take the extra space
+  Pairs pairs = Pairs::none;
+  bool hide_gaiji = false;  // /G with Shift-JIS pairs
+  bool pc98 = false;        // /N, where a pair can take the extra space
 };
 
-// Every mode a combination of settings comes to; each build has one loop
-// for each, with no test of a setting inside.
-inline constexpr Mode modes[] = {
-    {Pairs::shift_jis, false, false}, {Pairs::shift_jis, true, false},
-    {Pairs::shift_jis, false, true},  {Pairs::shift_jis, true, true},
-    {Pairs::gaiji_only, true, false}, {Pairs::none, false, false},
-    {Pairs::jis, false, false},       {Pairs::jis, false, true},
-};
-inline constexpr unsigned mode_count = sizeof modes / sizeof modes[0];
+constexpr bool operator==(const Mode& a, const Mode& b) {
+  return a.pairs == b.pairs && a.hide_gaiji == b.hide_gaiji && a.pc98 == b.pc98;
+}
 
-// Under /A no pair can take the extra space of /N: a gaiji pair shows "..".
+// The settings that the kernel's loops depend on, as the bits of a number.
+enum SettingBit : unsigned {
+  setting_jis = 1,
+  setting_ascii_only = 2,
+  setting_no_gaiji = 4,
+  setting_pc98 = 8
+};
+inline constexpr unsigned setting_combinations = 16;
+
+// The mode that a combination of settings comes to. /J asks neither /G nor
+// /A; under /A no pair can take the extra space of /N, and /G keeps the
+// gaiji characters it hides as the only pairs.
+constexpr Mode mode_of_settings(unsigned settings) {
+  const bool pc98 = (settings & setting_pc98) != 0;
+  const bool no_gaiji = (settings & setting_no_gaiji) != 0;
+  if (settings & setting_jis) return {Pairs::jis, false, pc98};
+  if (settings & setting_ascii_only)
+    return no_gaiji ? Mode{Pairs::gaiji_only, true, false} : Mode{Pairs::none, false, false};
+  return {Pairs::shift_jis, no_gaiji, pc98};
+}
+
+// Every mode some combination of settings comes to, each once, in the
+// order of the combinations; each build has one loop for each, with no
+// test of a setting inside.
+struct Modes {
+  Mode of[setting_combinations];
+  unsigned count = 0;
+  unsigned index_of_settings[setting_combinations] = {};
+  constexpr Modes() : of() {
+    for (unsigned settings = 0; settings < setting_combinations; ++settings) {
+      const Mode mode = mode_of_settings(settings);
+      unsigned m = 0;
+      while (m < count && !(of[m] == mode)) ++m;
+      if (m == count) of[count++] = mode;
+      index_of_settings[settings] = m;
+    }
+  }
+};
+inline constexpr Modes modes;
+inline constexpr unsigned mode_count = modes.count;
+
+inline unsigned current_settings() {
+  return (opt_jis ? setting_jis : 0u) | (opt_ascii_only ? setting_ascii_only : 0u) |
+         (opt_no_gaiji ? setting_no_gaiji : 0u) | (opt_pc98 ? setting_pc98 : 0u);
+}
+
+// The index in `modes` of the current settings' mode.
 inline unsigned current_mode() {
-  if (opt_jis) return opt_pc98 ? 7 : 6;
-  if (opt_ascii_only) return opt_no_gaiji ? 4 : 5;
-  return (opt_no_gaiji ? 1u : 0u) + (opt_pc98 ? 2u : 0u);
+  return modes.index_of_settings[current_settings()];
 }
 
 // ---- The walk over a block -----------------------------------------------------------

@@ -1,18 +1,18 @@
 // The bulk renderer for AArch64, whose every processor has NEON: the kernel
 // over its 16-byte registers, one line to a register, the byte shuffle
 // putting each line's first 80 columns into place.
-#include "render_lines_builds.h"
+#include "builds.h"
 
 #if HEXORIUM_NEON_BUILD
 
 #include <arm_neon.h>
 
-#include "render_lines_chunk.h"
+#include "chunk.h"
 
 namespace neon_build {
-#include "render_lines_simd_neon.h"
+#include "neon-inl.h"
 using Simd = Neon;
-#include "render_lines_kernel.h"
+#include "kernel-inl.h"
 }  // namespace neon_build
 
 #endif

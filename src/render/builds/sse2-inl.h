@@ -2,7 +2,7 @@
 // of the portable build, which the compiler lowers to SSE2 as they stand,
 // and SSE2's own instructions where the portable form has no single one.
 // Included inside the build's own namespace, after <immintrin.h> and
-// render_lines_simd_portable.h.
+// portable-inl.h.
 
 struct Sse2 : Portable {
   static __m128i raw(vec v) { return __m128i(v); }

@@ -7,7 +7,7 @@
 //
 // A block is four lines, 64 bytes, in one to four registers. The bytes are
 // classified in the registers; the pairs of the whole block are decided
-// from the bits of those masks by the walk of render_lines_chunk.h; the
+// from the bits of those masks by the walk of chunk.h; the
 // character column is blended over the bytes as they show alone, and each
 // line put together from its hex digits, the fixed characters, the column
 // and its end, 16 columns at a time.
@@ -54,7 +54,7 @@ inline mask display_bytes(vec x) {
   return Simd::either(bytes_in_range(x, 0x20, 0x7E), bytes_in_range(x, 0xA1, 0xDF));
 }
 
-// With a byte shuffle, the classes of render_lines_tables.h by nibble.
+// With a byte shuffle, the classes of kernel_tables.h by nibble.
 template <class S = Simd>
 [[gnu::always_inline]] inline vec nibble_classes(vec x) {
   const vec low_nibbles = repeated(0x0F);
@@ -364,21 +364,23 @@ char* run_blocks(char* out, const unsigned char* data, unsigned lines, ChunkStat
     // begins one, and their address digits differ in the seventh only.
     const unsigned first_line = (state.address >> 4) & 15;
     if (first_line == 0 || first_line > 16 - block_lines) {
-      out = render_block<modes[m], true, true>(out, data, block_lines, state);
+      out = render_block<modes.of[m], true, true>(out, data, block_lines, state);
     } else {
-      out = render_block<modes[m], true, false>(out, data, block_lines, state);
+      out = render_block<modes.of[m], true, false>(out, data, block_lines, state);
     }
   }
-  if (lines > 0) out = render_block<modes[m], false, true>(out, data, lines, state);
+  if (lines > 0) out = render_block<modes.of[m], false, true>(out, data, lines, state);
   chunk = state;
   return out;
 }
 
-inline constexpr BlockRun block_runs[mode_count] = {
-    run_blocks<0>, run_blocks<1>, run_blocks<2>, run_blocks<3>,
-    run_blocks<4>, run_blocks<5>, run_blocks<6>, run_blocks<7>,
-};
-static_assert(mode_count == 8);
+// One block run for each mode, in the order of `modes`.
+template <unsigned... m>
+constexpr std::array<BlockRun, mode_count> block_runs_of(std::integer_sequence<unsigned, m...>) {
+  return {run_blocks<m>...};
+}
+inline constexpr std::array<BlockRun, mode_count> block_runs =
+    block_runs_of(std::make_integer_sequence<unsigned, mode_count>{});
 
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {

@@ -1,19 +1,19 @@
 // The bulk renderer for processors with AVX2 (and BMI1 and BMI2, which
 // every one of them has): the kernel, two lines to a register.
-#include "render_lines_builds.h"
+#include "builds.h"
 
 #if HEXORIUM_X86_BUILDS
 
 #include <immintrin.h>
 
-#include "render_lines_chunk.h"
-#include "render_lines_target.h"
+#include "chunk.h"
+#include "target.h"
 
 HEXORIUM_TARGET_BEGIN("avx2,bmi,bmi2")
 namespace avx2_build {
-#include "render_lines_simd_avx2.h"
+#include "avx2-inl.h"
 using Simd = Avx2;
-#include "render_lines_kernel.h"
+#include "kernel-inl.h"
 }  // namespace avx2_build
 HEXORIUM_TARGET_END
 
