@@ -3,42 +3,9 @@
 #include "char_column.h"
 #include "dump_text.h"
 #include "encoded_column.h"
+#include "line_layout.h"
 
 namespace {
-
-// The first and the last line of a range are few, so their digits are
-// formed nibble by nibble rather than from the bulk renderer's table.
-char hex_digit(unsigned value) {
-  return hex_digits[value & 0xF];
-}
-
-char* put_address(char* out, std::int32_t address) {
-  const auto bits = static_cast<std::uint32_t>(address);
-  for (int shift = 28; shift >= 0; shift -= 4) *out++ = hex_digit(bits >> shift);
-  *out++ = ':';
-  *out++ = ' ';
-  return out;
-}
-
-// Bytes outside the range leave their slots blank. The "-" between bytes 7
-// and 8 stays whenever either of them is shown, so the two halves of the
-// line can be told apart.
-char* put_hex_area(char* out, const unsigned char* data, int first, int last) {
-  for (int k = 0; k < 16; ++k) {
-    if (k >= first && k <= last) {
-      out[0] = hex_digit(data[k] >> 4);
-      out[1] = hex_digit(data[k]);
-    } else {
-      out[0] = out[1] = ' ';
-    }
-    out[2] = ' ';
-    out += 3;
-  }
-  if (first <= 8 && last >= 7) out[-3 * 8 - 1] = '-';
-  *out++ = ' ';
-  *out++ = ' ';
-  return out;
-}
 
 // Shift-JIS: a 2-byte character that the end of the range cuts shows as
 // one ".". Returns the end of the column and sets `result`.
@@ -78,8 +45,7 @@ char* put_encoded_column(char* out, const unsigned char* data, int carry, int fi
 
 int render_line(char* line, std::int32_t address, const unsigned char* data, int carry, int first,
                 int last, int more_follows) {
-  char* out = put_address(line, address);
-  out = put_hex_area(out, data, first, last);
+  char* out = put_partial_line_start(line, static_cast<std::uint32_t>(address), data, first, last);
 
   for (int k = 0; k < first; ++k) *out++ = ' ';
   int result = 0;
@@ -89,9 +55,7 @@ int render_line(char* line, std::int32_t address, const unsigned char* data, int
     out = put_encoded_column(out, data, carry, first, last, more_follows, result);
   }
 
-  *out++ = ' ';
-  *out++ = '\r';
-  *out++ = '\n';
+  out = put_line_end(out);
   *out = '\0';
   return result;
 }

@@ -13,40 +13,9 @@
 #include "byte_lanes.h"
 #include "dump_text.h"
 #include "encoded_column.h"
+#include "line_layout.h"
 
 namespace {
-
-// "HH  " for every byte value: a slot of the hex area, its space and one
-// byte more, which the next slot (or the closing spaces) overwrites, so
-// that each slot is one store of four bytes.
-struct HexSlots {
-  char slot[256][4];
-  constexpr HexSlots() : slot() {
-    for (int v = 0; v < 256; ++v) {
-      slot[v][0] = hex_digits[v >> 4];
-      slot[v][1] = hex_digits[v & 15];
-      slot[v][2] = ' ';
-      slot[v][3] = ' ';
-    }
-  }
-};
-inline constexpr HexSlots hex_slots;
-
-// Columns 0 to 59: the address, ": ", the sixteen slots with "-" after the
-// eighth, and two spaces.
-char* put_line_start(char* out, std::uint32_t address, const unsigned char* line) {
-  out = put_hex_pair(out, address >> 24);
-  out = put_hex_pair(out, address >> 16);
-  out = put_hex_pair(out, address >> 8);
-  out = put_hex_pair(out, address);
-  out[0] = ':';
-  out[1] = ' ';
-  out += 2;
-  for (int k = 0; k < 16; ++k) std::memcpy(out + 3 * k, hex_slots.slot[line[k]], 4);
-  out[3 * 7 + 2] = '-';
-  out[3 * 16 + 1] = ' ';
-  return out + 3 * 16 + 2;
-}
 
 // ---- Eight bytes at a time ---------------------------------------------------------
 
@@ -130,105 +99,17 @@ std::uint32_t possible_starts(std::uint64_t low_word, std::uint64_t high_word,
                                             << 16;
     return leads & (continuations >> 1);
   } else {
-    // A1h to FEh, 8Eh and 8Fh may begin a character, A1h to FEh continue one.
+    // A1h to FEh and the two single shifts may begin a character, A1h to FEh
+    // continue one. The shifts differ in bit 0 alone.
+    static_assert(euc_x0212_shift == (euc_kana_shift | 1));
     const std::uint32_t euc_bytes = bits_of(euc_byte_flags(low_word), euc_byte_flags(high_word)) |
                                     static_cast<std::uint32_t>(is_euc_byte(byte_16)) << 16;
     const std::uint64_t not_8e_8f = ~every_byte(0x01);
     const std::uint32_t single_shifts =
-        bits_of(zero_byte_flags((low_word ^ every_byte(0x8E)) & not_8e_8f),
-                zero_byte_flags((high_word ^ every_byte(0x8E)) & not_8e_8f));
+        bits_of(zero_byte_flags((low_word ^ every_byte(euc_kana_shift)) & not_8e_8f),
+                zero_byte_flags((high_word ^ every_byte(euc_kana_shift)) & not_8e_8f));
     return ((euc_bytes & 0xFFFF) | single_shifts) & (euc_bytes >> 1);
   }
-}
-
-// ---- Characters by table ---------------------------------------------------------------
-
-// Per first byte of a UTF-8 sequence: its length and the range of its
-// second byte, from utf8_length and utf8_second_fits. A byte that begins
-// no sequence gets an empty range.
-struct Utf8Leads {
-  unsigned char length[256];
-  unsigned char second_low[256];
-  unsigned char second_span[256];  // the second byte less second_low is at most this
-  constexpr Utf8Leads() : length(), second_low(), second_span() {
-    for (int v = 0; v < 256; ++v) {
-      const auto lead = static_cast<unsigned char>(v);
-      length[v] = static_cast<unsigned char>(utf8_length(lead));
-      int low = 256, high = -1;
-      for (int second = 0; second < 256; ++second) {
-        if (length[v] > 1 && utf8_second_fits(lead, static_cast<unsigned char>(second))) {
-          if (low == 256) low = second;
-          high = second;
-        }
-      }
-      second_low[v] = static_cast<unsigned char>(low == 256 ? 0xFF : low);
-      second_span[v] = static_cast<unsigned char>(low == 256 ? 0 : high - low);
-    }
-  }
-};
-inline constexpr Utf8Leads utf8_leads;
-
-// Per byte value: whether it is a display byte, a lead byte, a trail byte;
-// the JIS X 0208 conversion of EUC-JP by halves: the first Shift-JIS byte
-// depends on the first EUC-JP byte alone, the second on the second and on
-// whether the first is odd.
-enum FormByte : unsigned char { form_display = 1, form_lead = 2, form_trail = 4 };
-struct FormTables {
-  unsigned char classes[256];
-  unsigned char euc_first[256];
-  unsigned char euc_second[2][256];
-  constexpr FormTables() : classes(), euc_first(), euc_second() {
-    for (int v = 0; v < 256; ++v) {
-      const auto c = static_cast<unsigned char>(v);
-      classes[v] = static_cast<unsigned char>((is_display_byte(c) ? form_display : 0) |
-                                              (is_lead_byte(c) ? form_lead : 0) |
-                                              (is_trail_byte(c) ? form_trail : 0));
-      if (!is_euc_byte(c)) continue;
-      const auto j = static_cast<unsigned char>(c - 0x80);
-      euc_first[v] = jis_to_shift_jis(j, 0x21).first;
-      euc_second[0][v] = jis_to_shift_jis(0x22, j).second;
-      euc_second[1][v] = jis_to_shift_jis(0x21, j).second;
-    }
-  }
-};
-inline constexpr FormTables form_tables;
-
-// counted_form() without a branch on the form.
-unsigned counted_form_by_table(unsigned form) {
-  const unsigned first = form >> 8 & 0xFF, second = form & 0xFF;
-  const bool pair_counts = (form_tables.classes[first] & form_lead) != 0 &&
-                           (form_tables.classes[second] & form_trail) != 0;
-  const bool byte_counts = (form_tables.classes[second] & form_display) != 0;
-  return (first != 0 ? pair_counts : byte_counts) ? form : 0;
-}
-
-// The same character as euc_jp_character(), the JIS X 0208 conversion by
-// table.
-EncodedCharacter euc_jp_character_by_table(const unsigned char* bytes, bool no_gaiji) {
-  const unsigned char c = bytes[0];
-  if (!is_euc_byte(c) || !is_euc_byte(bytes[1])) return euc_jp_character(bytes, no_gaiji);
-  const unsigned form = static_cast<unsigned>(form_tables.euc_first[c]) << 8 |
-                        form_tables.euc_second[c & 1][bytes[1]];
-  return {2, no_gaiji && is_euc_user_defined_row(c) ? 0 : form};
-}
-
-// The same character as utf8_character(), the well-formed sequences told
-// apart by table and without a branch but on the outcome.
-EncodedCharacter utf8_character_by_table(const unsigned char* bytes, bool no_gaiji) {
-  const unsigned char lead = bytes[0];
-  const unsigned length = utf8_leads.length[lead];
-  const bool second_fits = static_cast<unsigned char>(bytes[1] - utf8_leads.second_low[lead]) <=
-                           utf8_leads.second_span[lead];
-  const bool third_fits = length < 3 || is_utf8_continuation(bytes[2]);
-  const bool fourth_fits = length < 4 || is_utf8_continuation(bytes[3]);
-  if (!(second_fits & third_fits & fourth_fits)) return lone_byte(lead);
-  const unsigned two_bytes = (lead & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
-  const unsigned three_bytes = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
-  // Above U+FFFF CP932 has nothing; the index stays in the table.
-  const unsigned code_point = length == 2 ? two_bytes : length == 3 ? three_bytes : 0x80;
-  unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
-  if (length == 4 || (no_gaiji && is_private_use(code_point))) form = 0;
-  return {static_cast<int>(length), form};
 }
 
 // ---- The column ----------------------------------------------------------------------
@@ -252,23 +133,23 @@ void put_character(char* out, EncodedCharacter character, const char* shown) {
 // The characters that make up most Japanese text, written in exactly their
 // positions where one begins at `bytes` (which possible_starts() found):
 // in EUC-JP a JIS X 0208 character, whose converted bytes fill its two
-// positions; in UTF-8 a 3-byte sequence with no narrower second byte (after
-// any lead but E0h and EDh). Returns its length, or 0 for any other.
+// positions; in UTF-8 a well-formed 3-byte sequence. Returns its length, or
+// 0 for any other.
 template <Encoding encoding>
 int put_common_character(char* out, const unsigned char* bytes, bool no_gaiji) {
   const unsigned char lead = bytes[0];
   if constexpr (encoding == Encoding::euc_jp) {
     // The second byte is A1h to FEh, as every candidate's is.
-    if (lead < 0xA1 || (no_gaiji && is_euc_user_defined_row(lead))) return 0;
-    out[0] = static_cast<char>(form_tables.euc_first[lead]);
-    out[1] = static_cast<char>(form_tables.euc_second[lead & 1][bytes[1]]);
+    if (!is_euc_byte(lead) || (no_gaiji && euc_hidden_by_no_gaiji(lead))) return 0;
+    const unsigned form = euc_x0208_form(lead, bytes[1]);
+    out[0] = static_cast<char>(form >> 8);
+    out[1] = static_cast<char>(form);
     return 2;
   } else {
-    // The second byte continues, as every candidate's does.
-    if (lead < 0xE1 || lead > 0xEF || lead == 0xED || !is_utf8_continuation(bytes[2])) return 0;
-    const unsigned code_point = (lead & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
-    unsigned form = counted_form_by_table(cp932_forms_of_bmp[code_point - 0x80]);
-    if (no_gaiji && is_private_use(code_point)) form = 0;
+    if (utf8_leads.length[lead] != 3 || !utf8_leads.second_fits(lead, bytes[1]) ||
+        !is_utf8_continuation(bytes[2]))
+      return 0;
+    const unsigned form = utf8_form(utf8_code_point(bytes, 3), no_gaiji);
     const bool pair = form >= 0x100, none = form == 0;
     out[0] = none ? '.' : static_cast<char>(pair ? form >> 8 : form);
     out[1] = none ? '.' : pair ? static_cast<char>(form) : ' ';
@@ -303,8 +184,8 @@ int put_column(char* out, const unsigned char* line, int carry, bool no_gaiji) {
       continue;
     }
     const EncodedCharacter character = encoding == Encoding::utf8
-                                           ? utf8_character_by_table(line + p, no_gaiji)
-                                           : euc_jp_character_by_table(line + p, no_gaiji);
+                                           ? utf8_character(line + p, no_gaiji)
+                                           : euc_jp_character(line + p, no_gaiji);
     if (character.length == 1) {
       starts &= starts - 1;
       continue;
@@ -333,12 +214,8 @@ int render_chunk(char* output, std::uint32_t address, const unsigned char* data,
     if (guides && (address & 0xFF) == 0) out = put_column_header(out);
     out = put_line_start(out, address, data);
     const int positions = put_column_of(out, data, carry, no_gaiji);
-    out += positions;
+    out = put_line_end(out + positions);
     carry = positions - 16;
-    out[0] = ' ';
-    out[1] = '\r';
-    out[2] = '\n';
-    out += 3;
   }
   con_write_block(output, static_cast<std::size_t>(out - output));
   return carry;

@@ -172,9 +172,9 @@ inline void put_address_digits(char* line, std::uint64_t page, unsigned line_in_
 [[gnu::noinline]] inline char* insert_extra_spaces(char* line_text, unsigned spaced,
                                                    unsigned crossed) {
   char column[64] = {};
-  std::memcpy(column, line_text + 60, 20);
+  std::memcpy(column, line_text + column_start, 20);
   const unsigned length = 16 + crossed + 3;
-  char* out = line_text + 60;
+  char* out = line_text + column_start;
   unsigned from = 0;
   for (; spaced != 0; spaced &= spaced - 1) {
     const unsigned behind = static_cast<unsigned>(std::countr_zero(spaced)) + 2;

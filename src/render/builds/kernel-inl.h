@@ -276,9 +276,9 @@ void put_line_by_pairs(char* out, const unsigned char* line, vec column, vec end
   for (int j = 0; j < 4; ++j) {
     S::store_line(out + 16 * j, S::constant(lane_constants.head_template[j]), 0);
   }
-  for (int k = 0; k < 16; ++k) std::memcpy(out + 10 + 3 * k, hex_pairs + 2 * line[k], 2);
-  S::store_line(out + 60, column, l);
-  S::store_line_word(out + 76, end, l);
+  for (int k = 0; k < 16; ++k) put_hex_pair(out + hex_area_column + slot_width * k, line[k]);
+  S::store_line(out + column_start, column, l);
+  S::store_line_word(out + column_start + 16, end, l);
 }
 
 // Stores the lines of a block. A block inside a page (`page_may_start`
@@ -324,8 +324,9 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
         const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
         put_address_digits(out, state.page, line_in_page);
       }
-      // Column 58 holds a space in any case.
-      out[58 + 2 * carried] = ' ';
+      // The column two before the character column holds a space in any
+      // case; a carried byte 0 gets its space at the column's start.
+      out[column_start - 2 + 2 * carried] = ' ';
       const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
       const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
       if (spaced && spaced_here != 0) {

@@ -10,6 +10,7 @@
 
 #include "char_column.h"
 #include "dump_text.h"
+#include "line_layout.h"
 
 inline constexpr unsigned block_lines = 4;
 inline constexpr unsigned block_bytes = 16 * block_lines;
@@ -17,23 +18,13 @@ inline constexpr unsigned block_bytes = 16 * block_lines;
 // Bit 0 of every line of a block.
 inline constexpr std::uint64_t block_line_starts = 0x0001000100010001ull;
 
-// ---- What each of the first 60 columns of a line holds ---------------------------
+// ---- The line's layout as the vector builds put it ---------------------------------
 
-// The address (A, written on its own), the hex digits of the bytes (h, the
-// high digit then the low one) and the fixed characters; the character
-// column follows from column 60.
-inline constexpr char line_picture[] =
-    "AAAAAAAA: hh hh hh hh hh hh hh hh-hh hh hh hh hh hh hh hh   ";
-static_assert(sizeof line_picture == 60 + 1);
-
-constexpr bool is_digit_column(int c) {
-  return c < 60 && line_picture[c] == 'h';
-}
-
-// The fixed character of column c, 00h where anything else goes.
-constexpr char fixed_character(int c) {
-  return c < 60 && line_picture[c] != 'A' && line_picture[c] != 'h' ? line_picture[c] : 0;
-}
+// Each line is stored as five parts of 16 columns: the first four from
+// shuffled hex digits and the fixed characters of line_layout.h, the
+// character column joined into the fourth at its lane 12, the line end
+// from column 76 on behind the column's 16 or 17 positions.
+static_assert(column_start == 16 * 3 + 12 && line_end_length == 3);
 
 // The shuffle index of column c of a line for the builds that shuffle the
 // hex digits into place 16 columns at a time: columns 16j to 16j + 15 take
@@ -91,7 +82,6 @@ struct LaneConstants {
         head_template[j][g] = fixed_character(16 * j + lane);
       }
       digits[g] = hex_digits[lane];
-      constexpr char line_end[] = " \r\n";
       end_plain[g] = lane < 3 ? line_end[lane] : 0;
       end_crossed[g] = lane >= 1 && lane < 4 ? line_end[lane - 1] : 0;
       first_lane[g] = lane == 0 ? 0xFF : 0;
