@@ -208,9 +208,13 @@ void dump_file(const char* file_path, std::int32_t file_start, std::int32_t file
   RangeDump dump{};
   dump.look_ahead = static_cast<std::size_t>(look_ahead_bytes());
   dump.buffers = acquire_dump_buffers(5);
-  dump.stream = open_binary(file_path);
+  OpenFailure failure = OpenFailure::cannot_open;
+  dump.stream = open_binary(file_path, &failure);
   if (dump.stream == nullptr) {
     release_dump_buffers(dump.buffers);
+    // A file that could not be opened for want of memory is there all the
+    // same: the run ends as it does when the buffers are refused.
+    if (failure == OpenFailure::no_memory) fail_with(msg_no_memory, exit_no_memory);
     fail_with_path(msg_cannot_open, file_path, exit_cannot_open);
   }
   print_file_header(file_path, file_start, file_end, last_address);

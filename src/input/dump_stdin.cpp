@@ -2,7 +2,9 @@
 // so the driver reads chunk after chunk and learns which line is the last
 // only when a read comes back short. A read that fails is no end: what
 // arrived is shown and closed as usual, and then the run ends with exit
-// code 1, before any file argument.
+// code 1, before any file argument. Standard input that standard output
+// writes too is refused before anything is dumped or asked for: the dump
+// would read its own output back and grow the file until the disk is full.
 #include "dump_stdin.h"
 
 #include <algorithm>
@@ -51,6 +53,7 @@ void dump_rest(const DumpBuffers& buffers, std::int32_t address, std::size_t fil
 }  // namespace
 
 void dump_stdin() {
+  if (stdin_is_stdout()) fail_with(msg_stdin_is_stdout, exit_cannot_open);
   // Refusals lower the chunk by one line at a time: every count down to 1
   // is tried before the run gives up.
   DumpBuffers buffers = acquire_dump_buffers(1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "console_utf8.h"
@@ -88,16 +89,25 @@ int descriptor_of(TextStream stream) {
   return stream == TextStream::standard_output ? STDOUT_FILENO : STDERR_FILENO;
 }
 
-}  // namespace
+// Whether the last refused write of dump text met a pipe without a reader.
+bool reader_gone = false;
 
-bool write_stdout_raw(const char* data, std::size_t size) {
+// A parent that ignores SIGPIPE (a job runner, `trap '' PIPE`) leaves the
+// reader's going to the write's EPIPE; errno is cleared first, so that a
+// refusal that sets none is not taken for it.
+bool note_outcome(bool written) {
+  reader_gone = !written && errno == EPIPE;
+  return written;
+}
+
+bool write_dump_text(const char* data, std::size_t size) {
   if (!shows_utf8(STDOUT_FILENO)) return write_all(STDOUT_FILENO, data, size);
   TerminalOut out{STDOUT_FILENO};
   put_converted(&out, data, size);
   return finish_terminal(&out);
 }
 
-bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+bool write_dump_pieces(const OutputPiece* pieces, std::size_t count) {
   if (shows_utf8(STDOUT_FILENO)) {
     TerminalOut out{STDOUT_FILENO};
     for (std::size_t i = 0; i < count; ++i) {
@@ -123,10 +133,20 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
-// SIGPIPE keeps its default action, so a reader that has gone ends the run
-// inside the write; a refusal that returns has another cause.
+}  // namespace
+
+bool write_stdout_raw(const char* data, std::size_t size) {
+  errno = 0;
+  return note_outcome(write_dump_text(data, size));
+}
+
+bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+  errno = 0;
+  return note_outcome(write_dump_pieces(pieces, count));
+}
+
 bool output_reader_gone() {
-  return false;
+  return reader_gone;
 }
 
 // The texts bypass stdio: its stream drops what a non-blocking descriptor

@@ -46,17 +46,27 @@ std::size_t take_buffered(FileStream* stream, char* into, std::size_t size) {
 
 }  // namespace
 
-FileStream* open_binary(const char* path) {
+FileStream* open_binary(const char* path, OpenFailure* failure) {
+  *failure = OpenFailure::cannot_open;
   // O_NONBLOCK keeps a FIFO put in place of a found file from hanging the
   // open; only a regular file is read, and on a regular file the flag
   // changes nothing, so it stays.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (errno == ENOMEM) *failure = OpenFailure::no_memory;
+    return nullptr;
+  }
   struct stat info;
-  auto* stream = static_cast<FileStream*>(std::malloc(sizeof(FileStream)));
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || stream == nullptr) {
-    std::free(stream);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
+    return nullptr;
+  }
+  // The record through the layer's own allocation call, so that a test
+  // build can refuse it.
+  auto* stream = static_cast<FileStream*>(allocate_block(sizeof(FileStream)));
+  if (stream == nullptr) {
+    close(fd);
+    *failure = OpenFailure::no_memory;
     return nullptr;
   }
   *stream = FileStream{fd, nullptr, 0, 0, 0};
@@ -101,5 +111,5 @@ std::size_t read_stream(FileStream* stream, void* buffer, std::size_t size) {
 void close_stream(FileStream* stream) {
   close(stream->fd);
   std::free(stream->buffer);
-  std::free(stream);
+  release_block(stream);
 }

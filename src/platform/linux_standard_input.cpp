@@ -12,6 +12,12 @@ int stdin_redirected() {
   return S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) ? 1 : 0;
 }
 
+bool stdin_is_stdout() {
+  struct stat input, output;
+  if (fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0) return false;
+  return S_ISREG(input.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
 StdinRead read_stdin(void* buffer, std::size_t size) {
   char* next = static_cast<char*>(buffer);
   StdinRead result = {0, false};

@@ -41,7 +41,8 @@ bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
 
 // Whether the last refused write of dump text was refused because the
 // reader of the pipe had gone: an ordinary end of a pipe, which ends the run
-// without a word (on Linux SIGPIPE ends it before the write returns).
+// without a word. On Linux SIGPIPE ends it before the write returns, unless
+// the parent has it ignored; the write then fails with EPIPE.
 bool output_reader_gone();
 
 // The two text streams that carry the usage text and every message.
@@ -50,7 +51,8 @@ enum class TextStream { standard_output, standard_error };
 // Writes one of the program's own texts (CP932 bytes, NUL-terminated) to the
 // text stream. Texts keep the order they were written in, with each other
 // and with the dump text, and each goes out whole, also to a slow or a
-// non-blocking pipe.
+// non-blocking pipe. No buffer holds a text back: it has reached the
+// system when the call returns, so a process killed after it loses nothing.
 void write_text(TextStream stream, const char* text);
 
 // Writes a path or an argument as the user or the file system spelled it,
@@ -63,6 +65,11 @@ void write_path(TextStream stream, const char* path);
 // 1 when standard input comes from a file, a pipe or a socket; 0 when it is
 // a terminal or another character device; -1 when the query fails.
 int stdin_redirected();
+
+// Whether standard input is a regular file that standard output writes
+// too (`< f >> f`, a hard link of it as well): a dump of it would read its
+// own output back and never end.
+bool stdin_is_stdout();
 
 // What one request to standard input delivered.
 struct StdinRead {
@@ -116,8 +123,14 @@ bool absolute_paths_begin_with_slash();
 
 struct FileStream;  // opaque, owned by the caller between open and close
 
-// Opens a file for binary reading; nullptr when it cannot be opened.
-FileStream* open_binary(const char* path);
+// Why open_binary gave no stream: the file cannot be opened (missing, no
+// permission, not a regular file), or the memory for the stream, the
+// system's or its record, was refused.
+enum class OpenFailure { cannot_open, no_memory };
+
+// Opens a file for binary reading; nullptr, with the reason in `*failure`,
+// when it cannot be opened.
+FileStream* open_binary(const char* path, OpenFailure* failure);
 
 // Asks for an input buffer of `size` bytes for the stream; false if refused.
 bool set_stream_buffer(FileStream* stream, std::size_t size);

@@ -1,6 +1,7 @@
 // The platform layer for Windows: the system's UTF-16 calls for the command
-// line, the file search and the opening of files, the C runtime's text
-// streams and low-level I/O behind platform.h.
+// line, the file search and the opening of files, the system's own writes
+// for the dump and the texts, and the C runtime's streams for reading,
+// behind platform.h.
 //
 // Paths travel through the program in UTF-8 and are converted here, at the
 // edge: to UTF-16 for the system and a console, to CP932 for a file or a
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -214,16 +216,20 @@ bool is_console(int fd) {
 
 bool reader_gone = false;
 
-// A short write is continued, so the whole block goes out. A pipe whose
-// reader has gone refuses it with one of two codes, depending on whether
-// the reader closed before or during the write.
+// The codes a pipe whose reader has gone refuses a write with: they differ
+// with whether the reader closed before or during the write, and Wine
+// gives the third for a host pipe whose reader closed.
+bool is_reader_gone(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// A short write is continued, so the whole block goes out.
 bool write_all(HANDLE handle, const char* data, std::size_t size) {
   while (size > 0) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     DWORD written = 0;
     if (!WriteFile(handle, data, piece, &written, nullptr) || written == 0) {
-      DWORD error = GetLastError();
-      reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+      reader_gone = is_reader_gone(GetLastError());
       return false;
     }
     data += written;
@@ -334,9 +340,8 @@ bool finish_block(BlockOut* out) {
 }
 
 // The dump text goes out with the system's own write, so that the reason of
-// a refusal can be told; what the text stream holds goes first.
+// a refusal can be told.
 BlockOut dump_text_out() {
-  std::fflush(stdout);
   reader_gone = false;
   return BlockOut{handle_of(stdout_fd), is_console(stdout_fd), false};
 }
@@ -368,19 +373,19 @@ bool output_reader_gone() {
 
 namespace {
 
-std::FILE* stdio_stream(TextStream stream) {
-  return stream == TextStream::standard_output ? stdout : stderr;
-}
-
 int descriptor_of(TextStream stream) {
   return stream == TextStream::standard_output ? stdout_fd : stderr_fd;
 }
 
-// A console gets the text stream's text converted, with the CR LF the
-// stream would have written; a refusal goes unnoticed, as on the stream.
-void write_to_console(TextStream stream, const char* text, bool is_path) {
-  std::fflush(stdio_stream(stream));
-  BlockOut out{handle_of(descriptor_of(stream)), true, true};
+// The texts bypass the C runtime's streams, which hold standard error in a
+// full buffer when it is a file or a pipe: a message would arrive only at
+// the end, after the dump, and be lost with a killed process. Each goes out
+// with the system's write when printed, its LF as the CR LF that the
+// stream would have written, converted for a console. A refusal has
+// nowhere else to be reported, so it goes unnoticed, as on the stream.
+void write_stream_text(TextStream stream, const char* text, bool is_path) {
+  int fd = descriptor_of(stream);
+  BlockOut out{handle_of(fd), is_console(fd), true};
   if (is_path) {
     put_path(&out, text, std::strlen(text));
   } else {
@@ -392,28 +397,11 @@ void write_to_console(TextStream stream, const char* text, bool is_path) {
 }  // namespace
 
 void write_text(TextStream stream, const char* text) {
-  if (is_console(descriptor_of(stream))) {
-    write_to_console(stream, text, false);
-    return;
-  }
-  std::fputs(text, stdio_stream(stream));
+  write_stream_text(stream, text, false);
 }
 
 void write_path(TextStream stream, const char* path) {
-  if (is_console(descriptor_of(stream))) {
-    write_to_console(stream, path, true);
-    return;
-  }
-  std::size_t size = std::strlen(path);
-  while (size > 0) {
-    char cp932[512];
-    std::size_t consumed = 0;
-    std::size_t length = cp932_of_path(path, size, cp932, sizeof cp932, &consumed);
-    if (consumed == 0) break;
-    std::fwrite(cp932, 1, length, stdio_stream(stream));
-    path += consumed;
-    size -= consumed;
-  }
+  write_stream_text(stream, path, true);
 }
 
 // ---- Standard input --------------------------------------------------------
@@ -426,6 +414,19 @@ int stdin_redirected() {
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return -1;
   // FILE_TYPE_CHAR is the console, NUL and the serial and printer ports.
   return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE ? 1 : 0;
+}
+
+// The same file is the same volume and the same index on it, whichever
+// handle, name or hard link reaches it.
+bool stdin_is_stdout() {
+  HANDLE input = handle_of(0);
+  HANDLE output = handle_of(1);
+  if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION in{}, out{};
+  if (!GetFileInformationByHandle(input, &in) || !GetFileInformationByHandle(output, &out))
+    return false;
+  return in.dwVolumeSerialNumber == out.dwVolumeSerialNumber &&
+         in.nFileIndexHigh == out.nFileIndexHigh && in.nFileIndexLow == out.nFileIndexLow;
 }
 
 StdinRead read_stdin(void* buffer, std::size_t size) {
@@ -525,10 +526,15 @@ void find_close(SearchRecord* record) {
 // ---- File streams ----------------------------------------------------------
 
 // Opened by its UTF-16 name, the file is the very one the search found.
-FileStream* open_binary(const char* path) {
+FileStream* open_binary(const char* path, OpenFailure* failure) {
+  *failure = OpenFailure::cannot_open;
   if (!to_wide_path(path)) return nullptr;
+  errno = 0;
   std::FILE* file = _wfopen(wide_path, L"rb");
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) {
+    if (errno == ENOMEM) *failure = OpenFailure::no_memory;
+    return nullptr;
+  }
   // Only a disk file is read: a device name such as CON or NUL, or a pipe,
   // would wait for input or deliver none.
   auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
@@ -536,7 +542,9 @@ FileStream* open_binary(const char* path) {
     std::fclose(file);
     return nullptr;
   }
-  return adopt_stdio_file(file);
+  FileStream* stream = adopt_stdio_file(file);
+  if (stream == nullptr) *failure = OpenFailure::no_memory;
+  return stream;
 }
 
 bool seek_stream(FileStream* stream, std::uint64_t offset) {

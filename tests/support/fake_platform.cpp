@@ -146,6 +146,10 @@ int stdin_redirected() {
   return current->stdin_redirected;
 }
 
+bool stdin_is_stdout() {
+  return current->stdin_is_stdout;
+}
+
 StdinRead read_stdin(void* buffer, std::size_t size) {
   std::size_t index = current->stdin_reads.size();
   current->stdin_reads.push_back(size);
@@ -200,9 +204,14 @@ bool absolute_paths_begin_with_slash() {
   return current->slash_paths;
 }
 
-FileStream* open_binary(const char* path) {
+FileStream* open_binary(const char* path, OpenFailure* failure) {
   auto found = current->files.find(path);
+  *failure = OpenFailure::cannot_open;
   if (found == current->files.end() || !found->second.can_open) return nullptr;
+  if (found->second.open_needs_memory) {
+    *failure = OpenFailure::no_memory;
+    return nullptr;
+  }
   ++current->open_streams;
   auto* stream = new FileStream{path, 0};
   unclosed_streams.insert(stream);

@@ -21,7 +21,8 @@ struct FakeExit {
 
 struct FakeFile {
   std::string bytes;
-  bool can_open = true;  // false: the search finds it, the open is refused
+  bool can_open = true;            // false: the search finds it, the open is refused
+  bool open_needs_memory = false;  // the open is refused for want of memory
 };
 
 struct FakeState {
@@ -36,6 +37,7 @@ struct FakeState {
 
   // Standard input.
   int stdin_redirected = 0;
+  bool stdin_is_stdout = false;  // standard input is the file standard output writes
   std::string stdin_bytes;
   std::size_t stdin_offset = 0;
   std::vector<std::size_t> stdin_reads;  // sizes asked for

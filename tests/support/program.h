@@ -2,6 +2,7 @@
 // that end-to-end tests need around it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,18 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The bytes of the file at `path` (an ASCII path), "" when there is none.
+inline std::string file_content(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (file == nullptr) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
 
 #ifdef _WIN32
 // The names the system itself lists for `pattern`, in its order, without

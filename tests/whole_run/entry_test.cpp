@@ -11,6 +11,7 @@
 #include "expected_dump.h"
 #include "fake_platform.h"
 #include "option_messages.h"
+#include "platform.h"
 #include "settings.h"
 #include "slash_arguments.h"
 #include "text.h"
@@ -21,6 +22,7 @@ namespace {
 using option_messages::ascii_with_jis;
 using option_messages::bad_option;
 using option_messages::bad_size;
+using option_messages::exchanged;
 using option_messages::negative_start;
 using option_messages::no_filename;
 
@@ -138,6 +140,41 @@ TEST(Entry, OptionErrorsComeAfterTheBannerAndBeforeAnyDump) {
     EXPECT_EQ(run_entry(row.args), row.exit_code);
     EXPECT_EQ(expected::after_banner(fake().stderr_text), row.err);
     EXPECT_TRUE(fake().stdin_reads.empty());
+    EXPECT_EQ(fake().stdout_raw, "");
+    EXPECT_EQ(fake().stdout_text, row.exit_code == 6 ? usage_text() : "");
+  }
+}
+
+// Standard input that is standard output is refused where its dump would
+// begin: after every option check and the exchange notice, before a buffer
+// is asked for or a byte read; no file argument is handled after it.
+TEST(Entry, StandardInputThatIsStandardOutput) {
+  const std::string same_file = sjis("標準入力 と 標準出力 が同じファイルです。");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      {{}, 1, same_file},
+      {{"data.bin", "/H"}, 1, same_file},
+      {{"/S200", "/E100", "data.bin"}, 1, sjis(exchanged) + same_file},
+      {{"/X", "data.bin"}, 5, bad_option("/X")},
+      {{"/?"}, 6, ""},
+  };
+  for (const auto& row : cases) {
+    reset_fake();
+    fake().stdin_redirected = 1;
+    fake().stdin_is_stdout = true;
+    fake().stdin_bytes = "input";
+    fake().files["data.bin"] = {"file"};
+    SCOPED_TRACE(describe(row.args));
+    Arguments args(row.args);
+    EXPECT_EQ(run_guarded([&] { exit_process(hexorium_main(args.count(), args.data())); }),
+              row.exit_code);
+    EXPECT_EQ(expected::after_banner(fake().stderr_text), row.err);
+    EXPECT_TRUE(fake().allocations.empty());
+    EXPECT_TRUE(fake().stdin_reads.empty());
+    EXPECT_TRUE(fake().stream_reads.empty());
     EXPECT_EQ(fake().stdout_raw, "");
     EXPECT_EQ(fake().stdout_text, row.exit_code == 6 ? usage_text() : "");
   }

@@ -440,6 +440,43 @@ TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
   }
 }
 
+// A file of the run that cannot be opened for want of memory ends the run
+// as a refused buffer does: exit code 3 with "メモリが足りません。" after what
+// the run had written before that file, whose dump never begins, and no
+// later file is handled.
+TEST_F(FaultInjection, EveryOpenRefusedForWantOfMemory) {
+  const std::string no_memory = sjis("メモリが足りません。");
+  const std::string opened_in_turn[] = {"in/a.bin", "in/b.bin", long_path};
+  for (const Scenario& s : scenarios()) {
+    if (std::string(s.name) != "hexorium_main") continue;
+    const Record undisturbed = record(s);
+    for (std::size_t f = 0; f < std::size(opened_in_turn); ++f) {
+      std::string what = std::string(s.small_chunks ? "small " : "") + opened_in_turn[f];
+      SCOPED_TRACE(what);
+      prepare(s);
+      fake().files[opened_in_turn[f]].open_needs_memory = true;
+      EXPECT_EQ(run_guarded([&] { s.body(); }), 3);
+      const std::string& out = fake().stdout_raw;
+      const std::string& err = fake().stderr_text;
+      EXPECT_EQ(undisturbed.out.compare(0, out.size(), out), 0);
+      std::string trouble;
+      // Standard input, then the files before this one.
+      EXPECT_EQ(read_dumps(out, trouble, true).size(), 1 + f);
+      EXPECT_EQ(trouble, "");
+      ASSERT_GE(err.size(), no_memory.size());
+      EXPECT_EQ(err.substr(err.size() - no_memory.size()), no_memory);
+      EXPECT_EQ(undisturbed.err.compare(0, err.size() - no_memory.size(), err, 0,
+                                        err.size() - no_memory.size()),
+                0);
+      // Only the block of the long path may be left to the process end.
+      const std::vector<std::size_t> held = blocks_beside_the_search();
+      EXPECT_LE(held.size(), 1u);
+      for (std::size_t size : held) EXPECT_EQ(size, long_path.size() + 1);
+      EXPECT_EQ(fake().open_streams, 0);
+    }
+  }
+}
+
 // Every raw write failing, and every one after it: the run stops at once
 // with exit code 7 and "出力の書き込みに失敗しました。" as the last text on
 // standard error; standard output holds exactly the writes before it.

@@ -46,6 +46,101 @@ const std::string& stdin_read_failed() {
 
 // ---- Standard input -----------------------------------------------------------------
 
+// How standard output of a run whose standard input is the file `f` is
+// opened: on `f` itself as a shell's >>, > and 1<> would, on a hard link
+// of it, on another file, or on a terminal (a pseudo-terminal's slave).
+struct StdoutOf {
+  const char* what;
+  const char* path;  // in the test's directory; nullptr: the terminal
+  int flags;
+  bool refused;
+};
+
+// Runs `args` with standard input the file `f` of `dir`, standard output as
+// `how` says, standard error captured.
+::Run run_with_stdout(const TempDir& dir, const StdoutOf& how,
+                      const std::vector<std::string>& args) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  int terminal = -1;
+  std::string out_path;
+  if (how.path == nullptr) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    out_path = ptsname(terminal);
+  } else {
+    out_path = dir.path() + "/" + how.path;
+  }
+  const std::string in_path = dir.path() + "/f";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), how.flags | O_NOCTTY, 0644);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+  std::vector<std::string> words = hexorium_command();
+  words.insert(words.end(), args.begin(), args.end());
+  const pid_t pid = spawn_program(words, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  if (pid < 0) throw std::runtime_error("cannot start the program");
+  ::Run run;
+  // The terminal's output is drained too, so that a dump never waits on it.
+  drain(err[0], terminal, run.err, run.out);
+  run.exit_code = wait_for(pid).exit_code;
+  return run;
+}
+
+// Standard input that is the file standard output writes would be dumped
+// into itself for ever: the run is refused before anything of it is
+// dumped, and no file argument is handled. Another file, a pipe or a
+// terminal as standard output is no such case.
+TEST(HostStreams, StandardInputThatIsStandardOutput) {
+  const std::string data = expected::printable_bytes(13089 * 2);  // more than a chunk
+  const std::string same_file = sjis("標準入力 と 標準出力 が同じファイルです。");
+  const StdoutOf cases[] = {
+      {"< f >> f", "f", O_WRONLY | O_APPEND, true},
+      {"< f > f", "f", O_WRONLY | O_TRUNC, true},
+      {"< f 1<> f", "f", O_RDWR, true},
+      {"< f >> a hard link of f", "link", O_WRONLY | O_APPEND, true},
+      {"< f > g", "g", O_WRONLY | O_CREAT | O_TRUNC, false},
+      {"< f on a terminal", nullptr, O_RDWR, false},
+  };
+  for (const StdoutOf& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("f", data);
+    dir.write("a.bin", "file");
+    ASSERT_EQ(link((dir.path() + "/f").c_str(), (dir.path() + "/link").c_str()), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"a.bin"}}) {
+      dir.write("f", data);
+      ::Run run = run_with_stdout(dir, c, args);
+      if (c.refused) {
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(expected::after_banner(run.err), same_file);
+        // Nothing was written to it: > emptied it before the program started.
+        EXPECT_EQ(file_content(dir.path() + "/f"), c.flags & O_TRUNC ? "" : data);
+      } else {
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(expected::after_banner(run.err), "");
+        EXPECT_EQ(file_content(dir.path() + "/f"), data);
+        // The dump of standard input went out: into g, or converted on the terminal.
+        const std::string out = c.path != nullptr ? file_content(dir.path() + "/g") : run.out;
+        if (c.path != nullptr) {
+          EXPECT_EQ(out.compare(0, stdin_dump(data).size(), stdin_dump(data)), 0);
+        }
+        EXPECT_GE(out.size(), stdin_dump(data).size());
+      }
+    }
+  }
+  // Standard output a pipe: the dump.
+  ::Run run = run_hexorium({}, Stdin::from_file(data));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.out == stdin_dump(data));
+}
+
 // "Nothing yet" from a non-blocking pipe is no end: the whole input is
 // dumped, whatever the pieces and the pauses between them, and across the
 // chunk size (13089 bytes for the first read, 13088 for each later one).
@@ -385,6 +480,37 @@ TEST(HostStreams, DirectoryCallsThatFail) {
   ::Run run = run_with_failing_call({"none", SYS_getpid, -1, 0, false, EPERM}, {"d/*"}, dir.path());
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("d/a.bin"), std::string::npos);
+}
+
+// A found file whose open fails with ENOMEM is there all the same: a lack
+// of memory (exit code 3), as for the dump buffers; any other refusal is a
+// file that cannot be opened (exit code 1). The file is opened with exactly
+// these flags; the search and the loader open nothing so.
+TEST(HostStreams, FileOpenThatFails) {
+  TempDir dir;
+  dir.write("a.bin", "a");
+  const std::uint32_t file_open = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  struct Case {
+    FailingCall call;
+    int exit_code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"open, ENOMEM", SYS_openat, 2, file_open, true, ENOMEM}, 3, sjis("メモリが足りません。")},
+      {{"open, EACCES", SYS_openat, 2, file_open, true, EACCES},
+       1,
+       sjis("a.bin がみつかりません。")},
+      {{"open, EMFILE", SYS_openat, 2, file_open, true, EMFILE},
+       1,
+       sjis("a.bin がみつかりません。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call.what);
+    ::Run run = run_with_failing_call(c.call, {"a.bin", "a.bin"}, dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(expected::after_banner(run.err), c.message);
+    EXPECT_EQ(run.out, "");
+  }
 }
 #endif
 

@@ -2,7 +2,7 @@
 // line ends, "%" and bytes that are no UTF-8; paths of 4 KB and beyond; a
 // pattern that matches 10 000 files; a directory, a FIFO and a dangling link
 // named as files; a file that shrinks or grows while it is dumped; standard
-// descriptors closed at the start; and a reader that stops after 100 bytes.
+// descriptors closed at the start; and a reader that stops early.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -44,8 +44,11 @@ struct Child {
   int err = -1;  // read end of standard error, when a pipe
 };
 
-// Starts the program with SIGPIPE at its default action, as a shell would.
-Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in, Fd out, Fd err) {
+// Starts the program with SIGPIPE at its default action, as a shell would,
+// or, with `ignore_sigpipe`, ignored, as a parent that ignores it leaves it
+// (`trap '' PIPE`, a job runner).
+Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in, Fd out, Fd err,
+            bool ignore_sigpipe = false) {
   Child child;
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if (out == Fd::pipe && pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -66,6 +69,7 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in,
   }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> words = hexorium_command();
+  if (ignore_sigpipe) words.insert(words.begin(), {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
   words.insert(words.end(), args.begin(), args.end());
   child.pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
@@ -344,16 +348,6 @@ TEST(HostileInput, FileThatShrinksOrGrowsWhileDumped) {
 
 // ---- Standard descriptors closed at the start -----------------------------------------
 
-std::string file_content(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  std::string text;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
-
 // A program started with descriptor 0, 1 or 2 closed would give that
 // number to the next file it opens. The dumped file must come out of the
 // run as it was, the dump must never go anywhere but standard output, and
@@ -424,24 +418,43 @@ TEST(HostileInput, StandardDescriptorsClosedAtStart) {
 
 // `hexorium big | head -c 100`: the reader goes away, the next write raises
 // SIGPIPE, and its default action ends the run quietly: no message, as with
-// any filter in a pipeline.
-TEST(HostileInput, ReaderThatStopsAfter100Bytes) {
+// any filter in a pipeline. Where the parent ignores SIGPIPE the write fails
+// with EPIPE instead, and the run ends as quietly, with exit code 7.
+TEST(HostileInput, ReaderThatStopsEarly) {
   TempDir dir;
   dir.write("big.bin", varied_bytes(1 << 20));
-  Child child = start({"big.bin"}, dir.path(), Fd::dev_null, Fd::pipe, Fd::pipe);
-  std::string head;
-  char buffer[100];
-  while (head.size() < 100) {
-    ssize_t got = read(child.out, buffer, 100 - head.size());
-    if (got <= 0) break;
-    head.append(buffer, static_cast<std::size_t>(got));
+  struct Case {
+    bool ignore_sigpipe;
+    std::size_t read;  // bytes the reader takes before it goes
+    int signal;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {false, 100, SIGPIPE, -1},
+      {false, 0, SIGPIPE, -1},
+      {true, 100, 0, 7},
+      {true, 0, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ignore_sigpipe ? "SIGPIPE ignored, " : "SIGPIPE default, ") +
+                 std::to_string(c.read) + " bytes read");
+    Child child =
+        start({"big.bin"}, dir.path(), Fd::dev_null, Fd::pipe, Fd::pipe, c.ignore_sigpipe);
+    std::string head;
+    char buffer[100];
+    while (head.size() < c.read) {
+      ssize_t got = read(child.out, buffer, c.read - head.size());
+      if (got <= 0) break;
+      head.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(child.out);
+    std::string err = read_all(child.err);
+    Ended ended = wait_for(child.pid);
+    EXPECT_EQ(head.size(), c.read);
+    EXPECT_EQ(ended.signal, c.signal);
+    EXPECT_EQ(ended.exit_code, c.exit_code);
+    EXPECT_EQ(expected::after_banner(err), "");
   }
-  close(child.out);
-  std::string err = read_all(child.err);
-  Ended ended = wait_for(child.pid);
-  EXPECT_EQ(head.size(), 100u);
-  EXPECT_EQ(ended.signal, SIGPIPE);
-  EXPECT_EQ(expected::after_banner(err), "");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "expected_dump.h"
 #include "program.h"
 #include "text.h"
+#include "usage_text.h"
 
 namespace {
 
@@ -285,11 +286,14 @@ TEST_F(UnicodeNames, InNoticesAndMessages) {
 
 // ---- Standard handles that the test sets itself ----------------------------
 
-enum class Handle { none, pipe, nul, nul_read_only };
+// `same_as_output` is for standard error only: the handle of standard
+// output, as `2>&1` gives it.
+enum class Handle { none, pipe, nul, nul_read_only, same_as_output };
 
 struct Child {
   HANDLE process = nullptr;
-  HANDLE out = nullptr;  // the harness's end of a pipe, or nullptr
+  HANDLE in = nullptr;  // the harness's end of a pipe, or nullptr
+  HANDLE out = nullptr;
   HANDLE err = nullptr;
 };
 
@@ -311,26 +315,49 @@ HANDLE child_handle(Handle kind, bool input, HANDLE* ours) {
   return theirs;
 }
 
-Child start(const std::string& args, const std::string& cwd, Handle in, Handle out, Handle err) {
-  Child child;
-  HANDLE unused = nullptr;
+// Starts the program with the standard handles given (inheritable, or
+// nullptr) and closes them once the child holds its own copies; standard
+// error may be the handle of standard output. The process, or nullptr.
+HANDLE start_with(const std::string& args, const std::string& cwd, HANDLE in, HANDLE out,
+                  HANDLE err) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = child_handle(in, true, &unused);
-  startup.hStdOutput = child_handle(out, false, &child.out);
-  startup.hStdError = child_handle(err, false, &child.err);
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
   std::wstring line = wide(std::string("\"") + hexorium_binary() + "\" " + args);
   PROCESS_INFORMATION process{};
+  HANDLE started = nullptr;
   if (CreateProcessW(wide(hexorium_binary()).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, wide(cwd).c_str(), &startup, &process)) {
     CloseHandle(process.hThread);
-    child.process = process.hProcess;
+    started = process.hProcess;
   }
-  for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+  for (HANDLE handle : {in, out, err != out ? err : nullptr}) {
     if (handle != nullptr) CloseHandle(handle);
   }
+  return started;
+}
+
+Child start(const std::string& args, const std::string& cwd, Handle in, Handle out, Handle err) {
+  Child child;
+  HANDLE in_handle = child_handle(in, true, &child.in);
+  HANDLE out_handle = child_handle(out, false, &child.out);
+  HANDLE err_handle =
+      err == Handle::same_as_output ? out_handle : child_handle(err, false, &child.err);
+  child.process = start_with(args, cwd, in_handle, out_handle, err_handle);
   return child;
+}
+
+// A file in `dir` for the child to read or write, inheritable.
+HANDLE child_file(const TempDir& dir, const char* name, DWORD access, DWORD disposition) {
+  HANDLE file = CreateFileA((dir.path() + "\\" + name).c_str(), access,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  SetHandleInformation(file, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return file;
 }
 
 std::string read_to_end(HANDLE from, std::size_t limit = SIZE_MAX) {
@@ -436,6 +463,144 @@ TEST(WindowsHost, WritesThatFail) {
     CloseHandle(child.err);
     EXPECT_EQ(wait_for(child), 7);
     EXPECT_EQ(expected::after_banner(err), c.message);
+  }
+}
+
+// ---- Messages in print order ----------------------------------------------
+
+// Standard error and standard output one handle (`> all.txt 2>&1`, `2>&1 |`):
+// the banner, the name line and its notice, the dump and the notice of the
+// next argument arrive in the order printed, and the usage text after the
+// banner; no stream buffer holds a message back until the end.
+TEST(WindowsHost, MessagesInPrintOrder) {
+  TempDir dir;
+  const std::string data = expected::printable_bytes(0x30);
+  dir.write("s.bin", data);
+  struct Case {
+    const char* args;
+    int exit_code;
+    std::string after_banner;
+  };
+  const Case cases[] = {
+      {"/E100 s.bin nothere.bin", 0,
+       text_stream_bytes(sjis("\ns.bin\n終了アドレスがファイルサイズを越えていますので、"
+                              "0000002fh に設定します。\n")) +
+           dump_of("s.bin", data, 0, 0x2F) +
+           text_stream_bytes(sjis("nothere.bin が見つかりません。\n"))},
+      {"/?", 6, text_stream_bytes(usage_text())},
+  };
+  for (const Case& c : cases) {
+    for (bool to_file : {true, false}) {
+      SCOPED_TRACE(std::string(c.args) + (to_file ? " > all.txt 2>&1" : " 2>&1 |"));
+      HANDLE ours = nullptr;
+      HANDLE in = child_handle(Handle::nul, true, &ours);
+      HANDLE out = to_file ? child_file(dir, "all.txt", GENERIC_WRITE, CREATE_ALWAYS)
+                           : child_handle(Handle::pipe, false, &ours);
+      ASSERT_NE(out, nullptr);
+      HANDLE process = start_with(c.args, dir.path(), in, out, out);
+      ASSERT_NE(process, nullptr);
+      std::string all = to_file ? "" : read_to_end(ours);
+      if (ours != nullptr) CloseHandle(ours);
+      EXPECT_EQ(wait_for(Child{process}), c.exit_code);
+      if (to_file) all = file_content(dir.path() + "\\all.txt");
+      EXPECT_TRUE(expected::has_banner(all)) << all.substr(0, 80);
+      EXPECT_EQ(expected::after_banner(all), c.after_banner);
+    }
+  }
+}
+
+// Reads the pipe until a line end has arrived, for at most `ms` milliseconds:
+// a text that a stream buffer held back would never come.
+std::string read_line_within(HANDLE pipe, DWORD ms) {
+  std::string text;
+  const DWORD begun = GetTickCount();
+  while (text.find('\n') == std::string::npos && GetTickCount() - begun < ms) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;
+    if (available == 0) {
+      Sleep(10);
+      continue;
+    }
+    char buffer[256];
+    DWORD got = 0;
+    if (!ReadFile(pipe, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) break;
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+// A message that has been printed is out of the process: the banner arrives
+// while the program waits for more of standard input (a pipe held open), and
+// killing the process then loses nothing of it.
+TEST(WindowsHost, MessageArrivedBeforeTheProcessIsKilled) {
+  TempDir dir;
+  Child child = start("", dir.path(), Handle::pipe, Handle::pipe, Handle::pipe);
+  ASSERT_NE(child.process, nullptr);
+  std::string err = read_line_within(child.err, 30000);
+  TerminateProcess(child.process, 99);
+  err += read_to_end(child.err);
+  EXPECT_EQ(wait_for(child), 99);
+  for (HANDLE handle : {child.in, child.out, child.err}) CloseHandle(handle);
+  EXPECT_TRUE(expected::has_banner(err)) << err;
+  EXPECT_EQ(expected::after_banner(err), "");
+  EXPECT_EQ(err.substr(err.size() - 2), "\r\n");
+}
+
+// ---- Standard input that is standard output ------------------------------
+
+// Standard input a file that standard output writes too, through the same
+// name or a hard link, appending, truncated or opened for reading and
+// writing: the dump would read its own output back for ever, so the run is
+// refused before anything is dumped and no file argument is handled.
+// Another file as standard output is no such case.
+TEST(WindowsHost, StandardInputThatIsStandardOutput) {
+  const std::string data = expected::printable_bytes(13089 * 2);  // more than a chunk
+  const std::string same_file = sjis("標準入力 と 標準出力 が同じファイルです。");
+  struct Case {
+    const char* what;
+    const char* out_name;
+    DWORD access;
+    DWORD disposition;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"< f >> f", "f", FILE_APPEND_DATA, OPEN_EXISTING, true},
+      {"< f > f", "f", GENERIC_WRITE, TRUNCATE_EXISTING, true},
+      {"< f 1<> f", "f", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, true},
+      {"< f >> a hard link of f", "link", FILE_APPEND_DATA, OPEN_EXISTING, true},
+      {"< f > g", "g", GENERIC_WRITE, CREATE_ALWAYS, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* args : {"", "a.bin"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + args);
+      TempDir dir;
+      const std::string f = dir.write("f", data);
+      dir.write("a.bin", "file");
+      ASSERT_TRUE(CreateHardLinkA((dir.path() + "\\link").c_str(), f.c_str(), nullptr));
+      HANDLE in = child_file(dir, "f", GENERIC_READ, OPEN_EXISTING);
+      HANDLE out = child_file(dir, c.out_name, c.access, c.disposition);
+      ASSERT_NE(in, nullptr);
+      ASSERT_NE(out, nullptr);
+      HANDLE ours = nullptr;
+      HANDLE err = child_handle(Handle::pipe, false, &ours);
+      HANDLE process = start_with(args, dir.path(), in, out, err);
+      ASSERT_NE(process, nullptr);
+      std::string text = read_to_end(ours);
+      CloseHandle(ours);
+      int code = wait_for(Child{process});
+      if (c.refused) {
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(expected::after_banner(text), same_file);
+        // Nothing was written to it; the truncation came before the start.
+        EXPECT_EQ(file_content(f), c.disposition == TRUNCATE_EXISTING ? "" : data);
+      } else {
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(expected::after_banner(text), "");
+        EXPECT_EQ(file_content(f), data);
+        const std::string g = file_content(dir.path() + "\\g");
+        EXPECT_EQ(g.compare(0, stdin_dump(data).size(), stdin_dump(data)), 0);
+      }
+    }
   }
 }
 

@@ -113,14 +113,31 @@ TEST_F(DumpFileTest, AsksForSmallerStreamBuffersDownTo1023) {
   EXPECT_EQ(fake().stream_buffer_requests, std::vector<std::size_t>{32767});
 }
 
-TEST_F(DumpFileTest, FileThatCannotBeOpenedEndsWithExitCode1) {
-  fake().files[file_name] = FakeFile{"abc", false};
-  int code = run_guarded([] { dump_file(file_name, 0, 2, 2); });
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(fake().stderr_text, sjis("data/f.bin がみつかりません。"));
-  EXPECT_EQ(fake().stdout_all, "");  // no file header block
-  EXPECT_EQ(fake().allocations.size(), 2u);
-  expect_released();
+// A file that cannot be opened ends the run with exit code 1; one that
+// cannot be opened for want of memory with exit code 3, as the buffers do.
+TEST_F(DumpFileTest, FileThatCannotBeOpenedEndsTheRun) {
+  struct Case {
+    bool can_open;
+    bool open_needs_memory;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, false, 1, "data/f.bin がみつかりません。"},
+      {true, true, 3, "メモリが足りません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exit_code);
+    reset_fake();
+    fake().files[file_name] = FakeFile{"abc", c.can_open, c.open_needs_memory};
+    int code = run_guarded([] { dump_file(file_name, 0, 2, 2); });
+    EXPECT_EQ(code, c.exit_code);
+    EXPECT_EQ(fake().stderr_text, sjis(c.message));
+    EXPECT_EQ(fake().stdout_all, "");  // no file header block
+    EXPECT_EQ(fake().allocations.size(), 2u);
+    EXPECT_TRUE(fake().stream_reads.empty());
+    expect_released();
+  }
 }
 
 // A read inside the range that delivers fewer bytes than asked (the file

@@ -157,8 +157,9 @@ TEST(FileStream, EveryByteOnceWhateverTheBufferAndTheReads) {
     piece.resize(read_stream(stream, piece.data(), size));
     return piece;
   };
+  OpenFailure failure;
   for (std::size_t buffer : {std::size_t{0}, std::size_t{1023}, std::size_t{32767}}) {
-    FileStream* stream = open_binary(path.c_str());
+    FileStream* stream = open_binary(path.c_str(), &failure);
     ASSERT_NE(stream, nullptr);
     if (buffer != 0) {
       ASSERT_TRUE(set_stream_buffer(stream, buffer));
@@ -178,7 +179,8 @@ TEST(FileStream, EveryByteOnceWhateverTheBufferAndTheReads) {
 TEST(FileStream, ReadsFromAnOffsetAndRefusesWhatIsNoRegularFile) {
   TempDir dir;
   std::string path = dir.write("data", "0123456789");
-  FileStream* stream = open_binary(path.c_str());
+  OpenFailure failure = OpenFailure::no_memory;
+  FileStream* stream = open_binary(path.c_str(), &failure);
   ASSERT_NE(stream, nullptr);
   EXPECT_TRUE(set_stream_buffer(stream, 1023));
   EXPECT_TRUE(seek_stream(stream, 4));
@@ -187,11 +189,15 @@ TEST(FileStream, ReadsFromAnOffsetAndRefusesWhatIsNoRegularFile) {
   EXPECT_EQ(std::string(got, 6), "456789");
   close_stream(stream);
 
-  EXPECT_EQ(open_binary((dir.path() + "/missing").c_str()), nullptr);
-  EXPECT_EQ(open_binary(dir.path().c_str()), nullptr);  // a directory
+  // A missing file, a directory and a FIFO (and no hang waiting for its
+  // writer): none of them for want of memory.
   std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  EXPECT_EQ(open_binary(fifo.c_str()), nullptr);  // and no hang waiting for a writer
+  for (const std::string& refused : {dir.path() + "/missing", dir.path(), fifo}) {
+    failure = OpenFailure::no_memory;
+    EXPECT_EQ(open_binary(refused.c_str(), &failure), nullptr) << refused;
+    EXPECT_EQ(failure, OpenFailure::cannot_open) << refused;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // release_block, so that every block the search asks for can be refused in
 // turn. A refusal must end the search with search_no_memory after a prefix
 // of the matches of an undisturbed search, and nothing may stay held once
-// the search is closed.
+// the search is closed. The file stream's record comes from the same call:
+// a refusal of it is a want of memory, not a file that cannot be opened.
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,37 @@ TEST_F(SearchMemory, EveryRequestRefusedInTurn) {
       }
     }
   }
+}
+
+// Descriptors this process holds open, so that one left behind shows.
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return 0;
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+TEST(OpenMemory, RecordRefusedIsNoMemory) {
+  TempDir dir;
+  const std::string path = dir.write("a.bin", "abc");
+  const std::size_t before = open_descriptors();
+
+  allocator = Allocator{};
+  allocator.refuse = [](std::size_t) { return true; };
+  OpenFailure failure = OpenFailure::cannot_open;
+  EXPECT_EQ(open_binary(path.c_str(), &failure), nullptr);
+  EXPECT_EQ(failure, OpenFailure::no_memory);
+  EXPECT_EQ(open_descriptors(), before);  // the file's descriptor is closed again
+
+  allocator = Allocator{};
+  FileStream* stream = open_binary(path.c_str(), &failure);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(allocator.live.size(), 1u);
+  close_stream(stream);
+  EXPECT_TRUE(allocator.live.empty());
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace

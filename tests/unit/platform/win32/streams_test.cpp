@@ -307,7 +307,8 @@ TEST(FileStreamsWin32, BinaryBytesAndPositions) {
   TempDir dir;
   const std::string content = "A\r\nB\x1a\r\rC\n";
   std::string path = dir.write("data.bin", content);
-  FileStream* stream = open_binary(path.c_str());
+  OpenFailure failure;
+  FileStream* stream = open_binary(path.c_str(), &failure);
   ASSERT_NE(stream, nullptr);
   EXPECT_TRUE(set_stream_buffer(stream, 32767));
   EXPECT_TRUE(set_stream_buffer(stream, 1023));
@@ -332,7 +333,8 @@ TEST(FileStreamsWin32, PositionsBeyond4GiB) {
   ASSERT_TRUE(WriteFile(file, "tail", 4, &put, nullptr));
   CloseHandle(file);
 
-  FileStream* stream = open_binary(path.c_str());
+  OpenFailure failure;
+  FileStream* stream = open_binary(path.c_str(), &failure);
   ASSERT_NE(stream, nullptr);
   char buffer[8] = {};
   ASSERT_TRUE(seek_stream(stream, 0x10000000EULL));
@@ -346,8 +348,10 @@ TEST(FileStreamsWin32, OnlyDiskFilesOpen) {
   CreateDirectoryA((dir.path() + "\\sub").c_str(), nullptr);
   for (std::string path : {dir.path() + "\\missing.bin", dir.path() + "\\sub", std::string("NUL"),
                            std::string("CON"), std::string("nul.txt")}) {
-    FileStream* stream = open_binary(path.c_str());
+    OpenFailure failure = OpenFailure::no_memory;
+    FileStream* stream = open_binary(path.c_str(), &failure);
     EXPECT_EQ(stream, nullptr) << path;
+    EXPECT_EQ(failure, OpenFailure::cannot_open) << path;
     if (stream != nullptr) close_stream(stream);
   }
 }
