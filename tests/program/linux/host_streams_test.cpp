@@ -289,24 +289,18 @@ TEST(HostStreams, TextsGoOutWholeThroughFullNonBlockingPipes) {
 
 // ---- The file search ------------------------------------------------------------------
 
-// The most the search below tries: qemu-user, which runs a cross build's
-// program, counts its own memory (some 200 MiB) within the program's limit.
-#ifdef HEXORIUM_EMULATOR
-constexpr std::size_t largest_data_limit = std::size_t{1} << 30;
-#else
-constexpr std::size_t largest_data_limit = 64u << 20;
-#endif
-
 // The smallest limit on the data segment (to 16 KiB) under which the program
-// dumps a one-byte file in `dir`/small; 0 when even largest_data_limit is too
-// little (a build under the sanitizers reserves far more).
+// dumps a one-byte file in `dir`/small; 0 when even 64 MiB is too little (a
+// build under the sanitizers reserves far more, and so does qemu-user, which
+// runs a cross build's program within the limit: some 200 MiB, and under a
+// limit a little above that it may spin instead of failing).
 std::size_t smallest_data_limit(const std::string& dir) {
   auto passes = [&](std::size_t limit) {
     ::Run run =
         run_hexorium_under({"prlimit", "--data=" + std::to_string(limit), "--"}, {"small/*"}, dir);
     return run.exit_code == 0 && expected::after_banner(run.err).empty() && !run.out.empty();
   };
-  std::size_t fails = 0, works = largest_data_limit;
+  std::size_t fails = 0, works = 64u << 20;
   if (!passes(works)) return 0;
   while (works - fails > (16u << 10)) {
     std::size_t middle = fails + (works - fails) / 2;
@@ -332,8 +326,7 @@ TEST(HostStreams, SearchThatRunsOutOfMemory) {
   }
   const std::size_t limit = smallest_data_limit(dir.path());
   if (limit == 0)
-    GTEST_SKIP() << "this build needs more than " << (largest_data_limit >> 20)
-                 << " MiB of data to start";
+    GTEST_SKIP() << "this build (or its emulator) needs more than 64 MiB of data to start";
   ::Run run = run_hexorium_under({"prlimit", "--data=" + std::to_string(limit + (64u << 10)), "--"},
                                  {"many/*"}, dir.path());
   EXPECT_EQ(run.exit_code, 3) << "limit " << limit;
