@@ -4,7 +4,7 @@
 # between the builds so that the load of a shared machine falls on each
 # alike; prints every run's seconds and each build's median.
 #
-#   bash bench/wine-builds.sh [--mib N] [--runs N] [BUILD...]   (default: avx2 ssse3)
+#   bash bench/wine-builds.sh [--mib N] [--runs N] BUILD...
 #
 # Uses the Windows build of .ci/windows (build/windows) and its Wine prefix;
 # the random bytes are made once under build/windows/bench.
@@ -17,12 +17,14 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --mib) mib=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
-    -*) echo "usage: bash bench/wine-builds.sh [--mib N] [--runs N] [BUILD...]" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 builds=("$@")
-[ ${#builds[@]} -gt 0 ] || builds=(avx2 ssse3)
+if [ ${#builds[@]} -eq 0 ] || [[ ${builds[0]} == -* ]]; then
+  echo "usage: bash bench/wine-builds.sh [--mib N] [--runs N] BUILD..." >&2
+  exit 2
+fi
 
 build=build/windows
 exe=$build/hexorium.exe

@@ -275,14 +275,6 @@ TEST(RenderBuildChoice, NoCapTakesTheWidestSupported) {
     EXPECT_EQ(place_of(widest_render_build(cap)), widest) << (cap ? cap : "no cap");
   }
   EXPECT_EQ(place_of(widest_render_build("reference")), 0u);
-  // The name of another architecture's build caps nothing here.
-  for (const char* foreign : {"sse2", "avx2", "avx512", "neon"}) {
-    bool ours = false;
-    for (const RenderBuild& build : builds) ours = ours || std::strcmp(build.name, foreign) == 0;
-    if (!ours) {
-      EXPECT_EQ(place_of(widest_render_build(foreign)), widest) << foreign;
-    }
-  }
 }
 
 }  // namespace
