@@ -213,8 +213,9 @@ on_both_data() {
 }
 
 # The builds of this binary from the widest to the narrowest, as the
-# program's own table lists them; the first two there (the reference and
-# the portable build) need no instructions of their own.
+# program's own table lists them; the first two there (the plain reference
+# renderer and the kernel for any processor) need no instructions of their
+# own.
 mapfile -t table_builds < <("$root/build/bench/bench/renderer_build" --list)
 build_names=()
 for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_builds[$i]}"); done

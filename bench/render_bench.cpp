@@ -9,7 +9,7 @@
 // rendering alone.
 //
 //   cmake --preset release && cmake --build --preset release --target render_bench
-//   ./build/release/bench/render_bench [--benchmark_filter=portable/]
+//   ./build/release/bench/render_bench [--benchmark_filter=BUILD/]
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console_utf8.h"
+#include "linux_console_utf8.h"
 #include "linux_descriptor_io.h"
 #include "platform.h"
 

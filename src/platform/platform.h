@@ -1,7 +1,7 @@
 // The only way the rest of the program reaches the operating system.
 //
-// Each host has one implementation of this header: on Linux the linux_*.cpp
-// files, one for each section below; on Windows platform_win32.cpp. Tests
+// Each host has one implementation of this header, a file for each section
+// below: on Linux the linux_*.cpp files, on Windows the win32_*.cpp files. Tests
 // link a fake in its place that can refuse allocations, cut reads short and
 // fail writes. The header carries no host types, so every implementation
 // can provide it as it stands.

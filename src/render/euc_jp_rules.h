@@ -1,6 +1,6 @@
 // The rules of EUC-JP text, in one place for every renderer that reads it:
 // how a character begins, its length, its code, its CP932 form and what /G
-// hides.
+// hides (euc_jp_character() puts them together).
 #pragma once
 
 #include "cp932_forms.h"
@@ -32,18 +32,6 @@ constexpr bool euc_hidden_by_no_gaiji(unsigned char row) {
 inline constexpr int euc_jp_longest = 3;
 static_assert(look_ahead_bytes(Encoding::euc_jp) == euc_jp_longest - 1);
 
-// The length of the character at bytes[0], 1 when none begins there: two
-// bytes A1h to FEh (JIS X 0208), 8Eh and A1h to DFh (a half-width
-// katakana), 8Fh and two bytes A1h to FEh (JIS X 0212). A byte behind is
-// read only while the bytes before it fit.
-constexpr int euc_jp_length(const unsigned char* bytes) {
-  const unsigned char c = bytes[0];
-  if (is_euc_byte(c)) return is_euc_byte(bytes[1]) ? 2 : 1;
-  if (c == euc_kana_shift) return is_euc_kana(bytes[1]) ? 2 : 1;
-  if (c == euc_x0212_shift) return is_euc_byte(bytes[1]) && is_euc_byte(bytes[2]) ? 3 : 1;
-  return 1;
-}
-
 // A JIS X 0208 character converts as /J converts its code less 80h,
 // assigned or not; by halves: the first Shift-JIS byte depends on the first
 // EUC-JP byte alone, the second on the second and on whether the first is
@@ -62,9 +50,16 @@ struct EucJpX0208Halves {
 };
 inline constexpr EucJpX0208Halves euc_x0208_halves;
 
+constexpr unsigned char euc_x0208_first(unsigned char row) {
+  return euc_x0208_halves.first[row];
+}
+
+constexpr unsigned char euc_x0208_second(unsigned char row, unsigned char cell) {
+  return euc_x0208_halves.second[row & 1][cell];
+}
+
 constexpr unsigned euc_x0208_form(unsigned char row, unsigned char cell) {
-  return static_cast<unsigned>(euc_x0208_halves.first[row]) << 8 |
-         euc_x0208_halves.second[row & 1][cell];
+  return static_cast<unsigned>(euc_x0208_first(row)) << 8 | euc_x0208_second(row, cell);
 }
 
 // The halves give the conversion of every one of the 94 x 94 codes.
@@ -87,14 +82,22 @@ constexpr unsigned euc_x0212_form(unsigned char row, unsigned char cell) {
   return counted_form(cp932_forms_of_jis_x0212[(row - 0xA1) * 94 + (cell - 0xA1)]);
 }
 
-// The character that begins at bytes[0], else the byte alone.
+// The character that begins at bytes[0], else the byte alone: two bytes
+// A1h to FEh (JIS X 0208), 8Eh and A1h to DFh (a half-width katakana), 8Fh
+// and two bytes A1h to FEh (JIS X 0212). A byte behind is read only while
+// the bytes before it fit.
 constexpr EncodedCharacter euc_jp_character(const unsigned char* bytes, bool no_gaiji) {
   const unsigned char c = bytes[0];
-  const int length = euc_jp_length(bytes);
-  if (length == 1) return lone_byte(c);
-  if (c == euc_kana_shift) return {2, bytes[1]};
-  if (c == euc_x0212_shift)
+  if (is_euc_byte(c)) {
+    if (!is_euc_byte(bytes[1])) return lone_byte(c);
+    return {2, no_gaiji && euc_hidden_by_no_gaiji(c) ? 0 : euc_x0208_form(c, bytes[1])};
+  }
+  if (c == euc_kana_shift)
+    return is_euc_kana(bytes[1]) ? EncodedCharacter{2, bytes[1]} : lone_byte(c);
+  if (c == euc_x0212_shift) {
+    if (!is_euc_byte(bytes[1]) || !is_euc_byte(bytes[2])) return lone_byte(c);
     return {3,
             no_gaiji && euc_hidden_by_no_gaiji(bytes[1]) ? 0 : euc_x0212_form(bytes[1], bytes[2])};
-  return {2, no_gaiji && euc_hidden_by_no_gaiji(c) ? 0 : euc_x0208_form(c, bytes[1])};
+  }
+  return lone_byte(c);
 }

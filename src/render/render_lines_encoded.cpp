@@ -130,26 +130,40 @@ void put_character(char* out, EncodedCharacter character, const char* shown) {
   put_lanes(out, (text & own) | (lanes_at<std::uint32_t>(shown) & ~own));
 }
 
+// The leads of a 3-byte sequence whose second byte may be any continuation
+// byte (all but E0h and EDh, by the rules), so that a candidate's second
+// byte needs no test of its own.
+struct CommonUtf8Leads {
+  bool of[256];
+  constexpr CommonUtf8Leads() : of() {
+    for (int v = 0; v < 256; ++v) {
+      const auto lead = static_cast<unsigned char>(v);
+      of[v] = utf8_leads.length[v] == 3 && utf8_leads.second_low[v] == 0x80 &&
+              utf8_leads.second_fits(lead, 0xBF);
+    }
+  }
+};
+inline constexpr CommonUtf8Leads common_utf8_leads;
+
 // The characters that make up most Japanese text, written in exactly their
 // positions where one begins at `bytes` (which possible_starts() found):
 // in EUC-JP a JIS X 0208 character, whose converted bytes fill its two
-// positions; in UTF-8 a well-formed 3-byte sequence. Returns its length, or
-// 0 for any other.
+// positions; in UTF-8 a 3-byte sequence with no narrower second byte.
+// Returns its length, or 0 for any other.
 template <Encoding encoding>
 int put_common_character(char* out, const unsigned char* bytes, bool no_gaiji) {
   const unsigned char lead = bytes[0];
   if constexpr (encoding == Encoding::euc_jp) {
-    // The second byte is A1h to FEh, as every candidate's is.
-    if (!is_euc_byte(lead) || (no_gaiji && euc_hidden_by_no_gaiji(lead))) return 0;
-    const unsigned form = euc_x0208_form(lead, bytes[1]);
-    out[0] = static_cast<char>(form >> 8);
-    out[1] = static_cast<char>(form);
+    // The first byte is A1h to FEh or a single shift, the second A1h to
+    // FEh, as every candidate's.
+    if (lead < 0xA1 || (no_gaiji && euc_hidden_by_no_gaiji(lead))) return 0;
+    out[0] = static_cast<char>(euc_x0208_first(lead));
+    out[1] = static_cast<char>(euc_x0208_second(lead, bytes[1]));
     return 2;
   } else {
-    if (utf8_leads.length[lead] != 3 || !utf8_leads.second_fits(lead, bytes[1]) ||
-        !is_utf8_continuation(bytes[2]))
-      return 0;
-    const unsigned form = utf8_form(utf8_code_point(bytes, 3), no_gaiji);
+    // The second byte continues, as every candidate's does.
+    if (!common_utf8_leads.of[lead] || !is_utf8_continuation(bytes[2])) return 0;
+    const unsigned form = utf8_bmp_form(utf8_code_point(bytes, 3), no_gaiji);
     const bool pair = form >= 0x100, none = form == 0;
     out[0] = none ? '.' : static_cast<char>(pair ? form >> 8 : form);
     out[1] = none ? '.' : pair ? static_cast<char>(form) : ' ';

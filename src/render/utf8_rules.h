@@ -112,11 +112,17 @@ constexpr bool utf8_hidden_by_no_gaiji(unsigned code_point) {
   return code_point >= 0xE000 && code_point <= 0xF8FF;
 }
 
-// The form a code point of U+0080 and above shows: CP932 has nothing above
-// U+FFFF (the build checks that); /G hides the user-defined area.
-constexpr unsigned utf8_form(unsigned code_point, bool no_gaiji) {
-  if (code_point > 0xFFFF || (no_gaiji && utf8_hidden_by_no_gaiji(code_point))) return 0;
+// The form a code point of U+0080 to U+FFFF shows; /G hides the
+// user-defined area.
+constexpr unsigned utf8_bmp_form(unsigned code_point, bool no_gaiji) {
+  if (no_gaiji && utf8_hidden_by_no_gaiji(code_point)) return 0;
   return counted_form(cp932_forms_of_bmp[code_point - 0x80]);
+}
+
+// The form of any code point from U+0080 on: CP932 has nothing above
+// U+FFFF (the tables' generator checks that).
+constexpr unsigned utf8_form(unsigned code_point, bool no_gaiji) {
+  return code_point > 0xFFFF ? 0 : utf8_bmp_form(code_point, no_gaiji);
 }
 
 // The character that begins at bytes[0]: a well-formed sequence, else the

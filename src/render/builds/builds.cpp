@@ -108,18 +108,18 @@ std::uint32_t ask_cpu() {
 std::uint32_t features_asked = 0;
 bool cpu_asked = false;
 
-}  // namespace
-
-std::span<const RenderBuild> render_builds() {
-  return builds;
-}
-
 std::uint32_t cpu_features() {
   if (!cpu_asked) {
     features_asked = ask_cpu();
     cpu_asked = true;
   }
   return features_asked;
+}
+
+}  // namespace
+
+std::span<const RenderBuild> render_builds() {
+  return builds;
 }
 
 bool render_build_supported(const RenderBuild& build) {

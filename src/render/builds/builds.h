@@ -29,7 +29,7 @@ using RenderLinesFunction = RenderLinesSignature*;
 
 struct RenderBuild {
   const char* name;        // as HEXORIUM_ISA takes it
-  std::uint32_t features;  // the processor features it needs, as cpu_features() gives them
+  std::uint32_t features;  // the processor features it needs (bits of builds.cpp)
   RenderLinesFunction entry;
 };
 
@@ -40,11 +40,8 @@ struct RenderBuild {
 // in the list, so its name admits every build, as an unknown one does.
 std::span<const RenderBuild> render_builds();
 
-// The features of this processor (and of its operating system, which must
-// save the registers a build uses), in the bits the table's rows name.
-std::uint32_t cpu_features();
-
-// The processor runs the build.
+// The processor runs the build: it has the features, and its operating
+// system saves the registers the build uses.
 bool render_build_supported(const RenderBuild& build);
 
 // The widest supported build that the cap admits; a cap that names no

@@ -29,29 +29,31 @@ inline vec repeated(unsigned char value) {
 
 // ---- Byte classes ----------------------------------------------------------------
 
-inline mask bytes_in_range(vec x, unsigned char lo, unsigned char hi) {
-  return Simd::at_most(Simd::sub(x, repeated(lo)), repeated(static_cast<unsigned char>(hi - lo)));
+// The ranges of kernel_tables.h, which are checked against the column rules.
+inline mask bytes_in_range(vec x, ByteRange range) {
+  return Simd::at_most(Simd::sub(x, repeated(range.low)),
+                       repeated(static_cast<unsigned char>(range.high - range.low)));
 }
 
 // 81h to 9Fh and E0h to FCh: with bit 5 flipped, the one range A1h to DCh.
 inline mask lead_bytes(vec x) {
-  return bytes_in_range(Simd::xor_(x, repeated(0x20)), 0xA1, 0xDC);
+  return bytes_in_range(Simd::xor_(x, repeated(lead_flip)), flipped_lead_range);
 }
 
 inline mask trail_bytes(vec x) {
-  return Simd::but_not(bytes_in_range(x, 0x40, 0xFC), Simd::equal(x, repeated(0x7F)));
+  return Simd::but_not(bytes_in_range(x, trail_range), Simd::equal(x, repeated(trail_gap)));
 }
 
 inline mask gaiji_lead_bytes(vec x) {
-  return bytes_in_range(x, 0xF0, 0xFC);
+  return bytes_in_range(x, gaiji_lead_range);
 }
 
 inline mask jis_bytes(vec x) {
-  return bytes_in_range(x, 0x21, 0x7E);
+  return bytes_in_range(x, jis_range);
 }
 
 inline mask display_bytes(vec x) {
-  return Simd::either(bytes_in_range(x, 0x20, 0x7E), bytes_in_range(x, 0xA1, 0xDF));
+  return Simd::either(bytes_in_range(x, display_ranges[0]), bytes_in_range(x, display_ranges[1]));
 }
 
 // With a byte shuffle, the classes of kernel_tables.h by nibble.
@@ -94,9 +96,9 @@ inline std::uint64_t gaiji_lead_bits(vec x) {
 
 // A pair that /N follows with a space: 85h, or 86h before at most 9Eh.
 inline mask pc98_half_width(vec x, vec next) {
-  return Simd::either(
-      Simd::equal(x, repeated(0x85)),
-      Simd::both(Simd::equal(x, repeated(0x86)), Simd::at_most(next, repeated(0x9E))));
+  return Simd::either(Simd::equal(x, repeated(pc98_lead)),
+                      Simd::both(Simd::equal(x, repeated(pc98_bounded_lead)),
+                                 Simd::at_most(next, repeated(pc98_second_at_most))));
 }
 
 // ---- The JIS conversion, for JIS bytes; other lanes give what they give ------------
@@ -153,7 +155,7 @@ template <Mode mode>
     } else if constexpr (mode.pairs == Pairs::jis) {
       candidates |= Simd::bits(Simd::both(jis_bytes(x), jis_bytes(next))) << shift;
       // Rows 29h to 2Bh convert to the half-width codes of the PC-98.
-      if constexpr (mode.pc98) spaces |= Simd::bits(bytes_in_range(x, 0x29, 0x2B)) << shift;
+      if constexpr (mode.pc98) spaces |= Simd::bits(bytes_in_range(x, pc98_jis_rows)) << shift;
     }
   }
   const std::uint64_t starts = pair_starts_of_block(candidates, carry);

@@ -92,6 +92,59 @@ struct LaneConstants {
 };
 inline constexpr LaneConstants lane_constants;
 
+// ---- The byte classes as ranges ----------------------------------------------------
+
+// The classes of the column rules (char_column.h) as the ranges of byte
+// values that the vector kernel compares against, each checked against its
+// rule for every byte value (and every pair, where a pair decides).
+struct ByteRange {
+  unsigned char low, high;
+};
+
+constexpr bool in_range(unsigned char c, ByteRange range) {
+  return static_cast<unsigned char>(c - range.low) <= range.high - range.low;
+}
+
+// The lead bytes, 81h to 9Fh and E0h to FCh, are one range with bit 5 flipped.
+inline constexpr unsigned char lead_flip = 0x20;
+inline constexpr ByteRange flipped_lead_range{0xA1, 0xDC};
+// The trail bytes: one range but for one gap.
+inline constexpr ByteRange trail_range{0x40, 0xFC};
+inline constexpr unsigned char trail_gap = 0x7F;
+inline constexpr ByteRange gaiji_lead_range{0xF0, 0xFC};
+inline constexpr ByteRange jis_range{0x21, 0x7E};
+inline constexpr ByteRange display_ranges[2] = {{0x20, 0x7E}, {0xA1, 0xDF}};
+// The PC-98's half-width pairs: all of one lead byte, and of the next the
+// second bytes up to a bound; in JIS codes, whole rows.
+inline constexpr unsigned char pc98_lead = 0x85;
+inline constexpr unsigned char pc98_bounded_lead = 0x86;
+inline constexpr unsigned char pc98_second_at_most = 0x9E;
+inline constexpr ByteRange pc98_jis_rows{0x29, 0x2B};
+
+constexpr bool byte_ranges_follow_the_rules() {
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<unsigned char>(v);
+    if (in_range(static_cast<unsigned char>(c ^ lead_flip), flipped_lead_range) != is_lead_byte(c))
+      return false;
+    if ((in_range(c, trail_range) && c != trail_gap) != is_trail_byte(c)) return false;
+    if (in_range(c, gaiji_lead_range) != is_gaiji_lead_byte(c)) return false;
+    if (in_range(c, jis_range) != is_jis_byte(c)) return false;
+    if ((in_range(c, display_ranges[0]) || in_range(c, display_ranges[1])) != is_display_byte(c))
+      return false;
+    for (int w = 0; w < 256; ++w) {
+      const auto d = static_cast<unsigned char>(w);
+      const bool pc98 = c == pc98_lead || (c == pc98_bounded_lead && d <= pc98_second_at_most);
+      if (pc98 != is_pc98_half_width(c, d)) return false;
+      if (is_jis_byte(c) && is_jis_byte(d)) {
+        const ShiftJisPair pair = jis_to_shift_jis(c, d);
+        if (in_range(c, pc98_jis_rows) != is_pc98_half_width(pair.first, pair.second)) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(byte_ranges_follow_the_rules());
+
 // The byte classes that the column asks most, looked up by the two
 // nibbles of a byte: each class is a union of rectangles of high and low
 // nibbles, each rectangle one bit, set in the entry of every high nibble

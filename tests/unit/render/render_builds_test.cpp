@@ -227,21 +227,23 @@ INSTANTIATE_TEST_SUITE_P(Builds, RenderBuilds, ::testing::ValuesIn(builds_but_th
 
 // ---- The table and the choice -----------------------------------------------------
 
-TEST(RenderBuildTable, ReferenceThenPortableThenNamesOnce) {
+// The plain reference renderer first, then a kernel build that any
+// processor runs; every name once, every entry present.
+TEST(RenderBuildTable, TheReferenceFirstThenABuildForAnyProcessor) {
   const auto builds = render_builds();
   ASSERT_GE(builds.size(), 2u);
+  EXPECT_EQ(builds[0].entry, render_lines_reference);
   EXPECT_STREQ(builds[0].name, "reference");
-  EXPECT_STREQ(builds[1].name, "portable");
+  EXPECT_EQ(builds[0].features, 0u);
+  EXPECT_EQ(builds[1].features, 0u);
+  EXPECT_NE(builds[1].entry, render_lines_reference);
+  EXPECT_TRUE(render_build_supported(builds[1]));
   for (std::size_t v = 0; v < builds.size(); ++v) {
     EXPECT_NE(builds[v].entry, nullptr) << builds[v].name;
     for (std::size_t w = v + 1; w < builds.size(); ++w) {
       EXPECT_STRNE(builds[v].name, builds[w].name);
     }
   }
-  // Any processor runs the two that need no feature of their own.
-  EXPECT_EQ(builds[0].features, 0u);
-  EXPECT_EQ(builds[1].features, 0u);
-  EXPECT_TRUE(render_build_supported(builds[1]));
 }
 
 // The place of `build` in the table.

@@ -2,9 +2,10 @@
 // item keeps the cells its bytes take, and a code without a character of its
 // own shows as "..". The table that the console of another host takes its
 // cells from agrees with it, item for item.
-#include "console_utf8.h"
+#include "linux_console_utf8.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,7 @@ TEST(Utf8Converter, OpensOnlyForAUtf8Locale) {
     Utf8Converter converter;
     EXPECT_EQ(open_utf8_converter(&converter, c.locale), c.opens) << c.locale;
     if (!c.opens) {
-      EXPECT_EQ(converter.to_utf8, nullptr) << c.locale;
+      EXPECT_EQ(converter.locale, nullptr) << c.locale;
     }
     close_utf8_converter(&converter);
   }
@@ -284,8 +285,9 @@ std::string through_table(const std::string& cp932) {
   return utf8_of(out);
 }
 
-// The table the build made from this conversion says what the conversion
-// does as it runs here, for every first and second byte.
+// The cells the committed table recorded, which the console of another host
+// shows, are those this conversion gives in C.UTF-8 here, for every first
+// and second byte.
 TEST_F(Utf8Conversion, TheConsoleCellTableAgrees) {
   int differences = 0;
   for (int first = 0; first < 256; ++first) {
@@ -303,6 +305,44 @@ TEST_F(Utf8Conversion, TheConsoleCellTableAgrees) {
       }
     }
   }
+}
+
+// The characters of the committed table are what this C library's iconv
+// converts every byte and every pair of CP932 to: the terminal conversion
+// shows what it showed when it asked iconv itself.
+TEST(ConsoleCellsTable, CharactersAreThoseOfIconv) {
+  iconv_t to_utf32 = iconv_open("UTF-32LE", "CP932");
+  ASSERT_NE(to_utf32, reinterpret_cast<iconv_t>(-1));
+  auto converted = [to_utf32](std::string cp932) {
+    char32_t character = 0;
+    char* in = cp932.data();
+    std::size_t in_left = cp932.size();
+    char* out = reinterpret_cast<char*>(&character);
+    std::size_t out_left = sizeof character;
+    const bool whole =
+        iconv(to_utf32, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
+        in_left == 0;
+    iconv(to_utf32, nullptr, nullptr, nullptr, nullptr);
+    return whole ? character : U'\0';
+  };
+  int differences = 0;
+  for (int first = 0x80; first < 256 && differences < 20; ++first) {
+    const std::string alone(1, static_cast<char>(first));
+    if ((console_single[first] & console_character) != converted(alone)) {
+      ADD_FAILURE() << "byte " << first;
+      ++differences;
+    }
+    if (!is_lead_byte(static_cast<unsigned char>(first))) continue;
+    for (int second = 0; second < 256; ++second) {
+      if (!is_trail_byte(static_cast<unsigned char>(second))) continue;
+      const std::uint32_t entry = console_pairs[console_pair_row[first] - 1][second];
+      if ((entry & console_character) != converted(alone + static_cast<char>(second))) {
+        ADD_FAILURE() << "bytes " << first << " " << second;
+        ++differences;
+      }
+    }
+  }
+  iconv_close(to_utf32);
 }
 
 // The kinds of item, as the README's dump shows them: narrow characters

@@ -16,16 +16,17 @@
 // katakana byte becomes three.
 inline constexpr std::size_t utf8_growth = 3;
 
+// The characters are those of the committed table of console_cells.h, so
+// the conversion needs no iconv; the cells are the user's locale's.
 struct Utf8Converter {
-  void* to_utf8 = nullptr;  // the C library's iconv descriptor, CP932 to UTF-8
-  void* locale = nullptr;   // the UTF-8 locale that tells the cell widths
+  void* locale = nullptr;  // the UTF-8 locale that tells the cell widths
 };
 
 // Prepares a conversion for the locale named `locale_name` ("" for the one
 // the environment names, as setlocale would take it). A locale that cannot
 // be loaded counts as UTF-8 when its name's codeset part says so (".UTF-8",
 // ".utf8", in any case). Returns false, and leaves nothing open, when that
-// locale's character set is not UTF-8 or the C library cannot convert CP932.
+// locale's character set is not UTF-8.
 bool open_utf8_converter(Utf8Converter* converter, const char* locale_name);
 
 void close_utf8_converter(Utf8Converter* converter);
