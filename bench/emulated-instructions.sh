@@ -14,8 +14,7 @@ cd "$(dirname "$0")/.."
 
 preset=${1:-arm64}
 build=build/$preset
-emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$emulator" ] || emulator=$(sed -n 's/^HEXORIUM_QEMU:[A-Z]*=//p' "$build/CMakeCache.txt")
+emulator=$(sed -n 's/^HEXORIUM_QEMU:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 [ -x "$emulator" ] || { echo "no emulator in $build/CMakeCache.txt: build the $preset preset first" >&2; exit 1; }
 
 work=$(mktemp -d)

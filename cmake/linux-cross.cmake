@@ -23,7 +23,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The multiarch C library puts the target's loader where the program names
 # it (/lib/ld-linux-aarch64.so.1, /lib/ld64.so.1), so qemu needs no -L.
-find_program(HEXORIUM_QEMU NAMES ${hexorium_cross_qemu})
+# qemu-user's name first, qemu-user-static's second.
+find_program(HEXORIUM_QEMU NAMES ${hexorium_cross_qemu} ${hexorium_cross_qemu}-static)
 if(HEXORIUM_QEMU)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HEXORIUM_QEMU})
 endif()
