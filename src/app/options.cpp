@@ -179,6 +179,10 @@ int apply_jis() {
 // reached only for a letter, so an argument of "/" alone is never read past.
 int apply_option(const char* argument) {
   if (is_encoding_option(argument)) return apply_encoding(argument);
+  // Read at their place, as "?" is: what stands to their right is never
+  // looked at. Spelled exactly, like --encoding=.
+  if (std::strcmp(argument, "--help") == 0) show_help();
+  if (std::strcmp(argument, "--version") == 0) show_version();
   switch (option_letter(argument)) {
     case 'D':
       return 0;

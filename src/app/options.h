@@ -22,5 +22,6 @@ std::int32_t parse_address(const char* text);
 
 // Reads every option of the `count` arguments into the settings and checks
 // the range they make. Returns 0 when the run goes on; otherwise the exit
-// code, after its message (or the usage text) was written.
+// code, after its message (or the usage text) was written. --help and
+// --version end the run themselves, once their text is out.
 int read_options(int count, char** args);

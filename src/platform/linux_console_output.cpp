@@ -1,5 +1,6 @@
 // Console output on Linux: the dump and the texts through write(2), converted
 // to UTF-8 for a terminal that shows it.
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "linux_console_utf8.h"
 #include "linux_descriptor_io.h"
 #include "platform.h"
+#include "terminal_line.h"
 
 namespace {
 
@@ -89,7 +91,37 @@ int descriptor_of(TextStream stream) {
   return stream == TextStream::standard_output ? STDOUT_FILENO : STDERR_FILENO;
 }
 
-// Whether the last refused write of dump text met a pipe without a reader.
+// Whether what goes to a descriptor shows on the terminal of standard error:
+// standard error itself when it is a terminal, standard output when it is
+// that same terminal device. Decided at the first write and kept.
+enum class Reach { undecided, elsewhere, error_terminal };
+Reach reach_of_fd[3] = {Reach::undecided, Reach::undecided, Reach::undecided};
+
+bool same_terminal(int fd, int other) {
+  struct stat one, two;
+  return isatty(fd) == 1 && isatty(other) == 1 && fstat(fd, &one) == 0 && fstat(other, &two) == 0 &&
+         one.st_rdev == two.st_rdev;
+}
+
+bool reaches_error_terminal(int fd) {
+  Reach& reach = reach_of_fd[fd];
+  if (reach == Reach::undecided) {
+    bool shows =
+        fd == STDERR_FILENO ? isatty(STDERR_FILENO) == 1 : same_terminal(fd, STDERR_FILENO);
+    reach = shows ? Reach::error_terminal : Reach::elsewhere;
+  }
+  return reach == Reach::error_terminal;
+}
+
+// The last byte shown on the terminal of standard error was not a line end.
+bool terminal_line_open = false;
+
+void note_shown(int fd, const char* data, std::size_t size) {
+  if (size > 0 && reaches_error_terminal(fd)) terminal_line_open = data[size - 1] != '\n';
+}
+
+// Whether the last refused write of standard output met a pipe without a
+// reader.
 bool reader_gone = false;
 
 // A parent that ignores SIGPIPE (a job runner, `trap '' PIPE`) leaves the
@@ -133,14 +165,33 @@ bool write_dump_pieces(const OutputPiece* pieces, std::size_t count) {
   return true;
 }
 
+bool write_converted_text(int fd, const char* text, std::size_t size) {
+  if (!shows_utf8(fd)) return write_all(fd, text, size);
+  TerminalOut out{fd};
+  put_converted(&out, text, size);
+  return finish_terminal(&out);
+}
+
 }  // namespace
 
+void end_terminal_line() {
+  if (!terminal_line_open) return;
+  terminal_line_open = false;
+  write_all(STDERR_FILENO, "\n", 1);
+}
+
 bool write_stdout_raw(const char* data, std::size_t size) {
+  note_shown(STDOUT_FILENO, data, size);
   errno = 0;
   return note_outcome(write_dump_text(data, size));
 }
 
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count) {
+  for (std::size_t i = count; i > 0; --i) {
+    if (pieces[i - 1].size == 0) continue;
+    note_shown(STDOUT_FILENO, pieces[i - 1].data, pieces[i - 1].size);
+    break;
+  }
   errno = 0;
   return note_outcome(write_dump_pieces(pieces, count));
 }
@@ -152,19 +203,20 @@ bool output_reader_gone() {
 // The texts bypass stdio: its stream drops what a non-blocking descriptor
 // does not take at once, and standard output's would hold the usage text
 // back until the end. Each text goes out whole, with as many writes as the
-// descriptor needs, before the call returns. A text that cannot be written
-// has nowhere else to be reported, so the outcome is not examined.
-void write_text(TextStream stream, const char* text) {
+// descriptor needs, before the call returns.
+bool write_text(TextStream stream, const char* text) {
   int fd = descriptor_of(stream);
-  if (!shows_utf8(fd)) {
-    write_all(fd, text, std::strlen(text));
-    return;
-  }
-  TerminalOut out{fd};
-  put_converted(&out, text, std::strlen(text));
-  finish_terminal(&out);
+  std::size_t size = std::strlen(text);
+  note_shown(fd, text, size);
+  errno = 0;
+  bool written = write_converted_text(fd, text, size);
+  // Only standard output's refusals are asked about.
+  return stream == TextStream::standard_output ? note_outcome(written) : written;
 }
 
 void write_path(TextStream stream, const char* path) {
-  write_all(descriptor_of(stream), path, std::strlen(path));
+  int fd = descriptor_of(stream);
+  std::size_t size = std::strlen(path);
+  note_shown(fd, path, size);
+  write_all(fd, path, size);
 }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform.h"
+#include "terminal_line.h"
 
 // A test build of this layer brings an allocator of its own, one that can
 // refuse any request, to reach every refusal the search can meet.
@@ -16,5 +17,6 @@ void release_block(void* block) {
 #endif
 
 void exit_process(int code) {
+  end_terminal_line();
   std::exit(code);
 }

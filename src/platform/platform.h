@@ -39,10 +39,11 @@ struct OutputPiece {
 // write). Returns false when the system refuses the write.
 bool write_stdout_pieces(const OutputPiece* pieces, std::size_t count);
 
-// Whether the last refused write of dump text was refused because the
-// reader of the pipe had gone: an ordinary end of a pipe, which ends the run
-// without a word. On Linux SIGPIPE ends it before the write returns, unless
-// the parent has it ignored; the write then fails with EPIPE.
+// Whether the last refused write of standard output (dump text, or a text
+// whose outcome is asked for) was refused because the reader of the pipe had
+// gone: an ordinary end of a pipe, which ends the run without a word. On
+// Linux SIGPIPE ends it before the write returns, unless the parent has it
+// ignored; the write then fails with EPIPE.
 bool output_reader_gone();
 
 // The two text streams that carry the usage text and every message.
@@ -53,7 +54,9 @@ enum class TextStream { standard_output, standard_error };
 // and with the dump text, and each goes out whole, also to a slow or a
 // non-blocking pipe. No buffer holds a text back: it has reached the
 // system when the call returns, so a process killed after it loses nothing.
-void write_text(TextStream stream, const char* text);
+// Returns false when the system refused it; most callers have nowhere to
+// report that and go on.
+bool write_text(TextStream stream, const char* text);
 
 // Writes a path or an argument as the user or the file system spelled it,
 // to the same text stream and in the same way. Kept apart from write_text
@@ -151,7 +154,10 @@ void close_stream(FileStream* stream);
 void* allocate_block(std::size_t size);
 void release_block(void* block);
 
-// Ends the process with `code`; every text has gone out by then.
+// Ends the process with `code`; every text has gone out by then. When
+// standard error is a terminal and the last byte the run showed there is
+// not a line end (several messages have none), one line end follows on
+// standard error first, so that the shell's prompt starts a line of its own.
 [[noreturn]] void exit_process(int code);
 
 // ---- Process start ---------------------------------------------------------

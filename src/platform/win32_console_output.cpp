@@ -8,6 +8,7 @@
 
 #include "console_cells.h"
 #include "platform.h"
+#include "terminal_line.h"
 #include "win32_handles.h"
 #include "win32_paths.h"
 
@@ -54,7 +55,12 @@ bool write_all(HANDLE handle, const char* data, std::size_t size) {
   return true;
 }
 
+// The last unit shown on the console was not a line end. A process has one
+// console, so both standard streams show there when both are consoles.
+bool console_line_open = false;
+
 bool write_all_console(HANDLE handle, const wchar_t* text, std::size_t units) {
+  if (units > 0) console_line_open = text[units - 1] != L'\n';
   while (units > 0) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(units, 1u << 20));
     DWORD written = 0;
@@ -197,9 +203,9 @@ int descriptor_of(TextStream stream) {
 // full buffer when it is a file or a pipe: a message would arrive only at
 // the end, after the dump, and be lost with a killed process. Each goes out
 // with the system's write when printed, its LF as the CR LF that the
-// stream would have written, converted for a console. A refusal has
-// nowhere else to be reported, so it goes unnoticed, as on the stream.
-void write_stream_text(TextStream stream, const char* text, bool is_path) {
+// stream would have written, converted for a console. Returns whether the
+// text went out; most callers have nowhere to report a refusal.
+bool write_stream_text(TextStream stream, const char* text, bool is_path) {
   int fd = descriptor_of(stream);
   BlockOut out{handle_of(fd), is_console(fd), true};
   if (is_path) {
@@ -207,15 +213,24 @@ void write_stream_text(TextStream stream, const char* text, bool is_path) {
   } else {
     put_text(&out, text, std::strlen(text));
   }
-  finish_block(&out);
+  return finish_block(&out);
 }
 
 }  // namespace
 
-void write_text(TextStream stream, const char* text) {
-  write_stream_text(stream, text, false);
+// A refusal of standard output is asked about by the caller: its reason
+// starts unknown, so that an earlier refusal cannot be taken for it.
+bool write_text(TextStream stream, const char* text) {
+  if (stream == TextStream::standard_output) reader_gone = false;
+  return write_stream_text(stream, text, false);
 }
 
 void write_path(TextStream stream, const char* path) {
   write_stream_text(stream, path, true);
+}
+
+void end_terminal_line() {
+  if (!console_line_open || !is_console(stderr_fd)) return;
+  console_line_open = false;
+  write_all_console(handle_of(stderr_fd), L"\r\n", 2);
 }

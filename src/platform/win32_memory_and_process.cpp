@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "platform.h"
+#include "terminal_line.h"
 
 void* allocate_block(std::size_t size) {
   return std::malloc(size);
@@ -11,5 +12,6 @@ void release_block(void* block) {
 }
 
 void exit_process(int code) {
+  end_terminal_line();
   std::exit(code);
 }

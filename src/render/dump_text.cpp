@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exit_codes.h"
 #include "message_out.h"
 #include "platform.h"
 
@@ -23,20 +22,8 @@ void con_write(const char* text) {
   con_write_block(text, std::strlen(text));
 }
 
-namespace {
-
-// A dump that silently lost its output would look complete, so a refused
-// write ends the run and says so; a reader that went away is the ordinary
-// end of a pipe, and the run ends without a word.
-[[noreturn]] void end_after_refused_write() {
-  if (output_reader_gone()) exit_process(exit_write_failed);
-  fail_with(msg_write_failed, exit_write_failed);
-}
-
-}  // namespace
-
 void con_write_block(const char* data, std::size_t size) {
-  if (!write_stdout_raw(data, size)) end_after_refused_write();
+  if (!write_stdout_raw(data, size)) fail_after_refused_write();
 }
 
 namespace {
@@ -53,7 +40,7 @@ void write_file_name_line(const char* file_path) {
       {file_path, std::strlen(file_path), true},
       {after, std::strlen(after), false},
   };
-  if (!write_stdout_pieces(pieces, 3)) end_after_refused_write();
+  if (!write_stdout_pieces(pieces, 3)) fail_after_refused_write();
 }
 
 // The values are 32-bit; %08lx wants an unsigned long, whatever its width.

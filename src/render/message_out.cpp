@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "exit_codes.h"
+#include "messages.h"
+
 void print_message(const char* text) {
   write_text(TextStream::standard_error, text);
 }
@@ -32,4 +35,12 @@ void fail_with(const char* text, int exit_code) {
 void fail_with_path(const char* text, const char* path, int exit_code) {
   print_message_with(text, path);
   exit_process(exit_code);
+}
+
+// Output that silently went missing would look complete, so a refused write
+// ends the run and says so; a reader that went away is the ordinary end of a
+// pipe, and the run ends without a word.
+void fail_after_refused_write() {
+  if (output_reader_gone()) exit_process(exit_write_failed);
+  fail_with(msg_write_failed, exit_write_failed);
 }

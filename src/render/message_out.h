@@ -14,3 +14,8 @@ void print_message_with(const char* text, const char* argument);
 // Ends the run with a message on standard error and an exit code.
 [[noreturn]] void fail_with(const char* text, int exit_code);
 [[noreturn]] void fail_with_path(const char* text, const char* path, int exit_code);
+
+// Ends the run after standard output refused a write of dump text or of
+// another text whose loss would go unnoticed: exit code 7, with its message
+// unless the reader of the pipe had gone.
+[[noreturn]] void fail_after_refused_write();

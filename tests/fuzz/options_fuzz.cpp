@@ -16,6 +16,7 @@
 #include "options.h"
 #include "settings.h"
 #include "text.h"
+#include "usage_text.h"
 
 namespace {
 
@@ -49,13 +50,16 @@ char letter_of(const std::string& argument) {
 }
 
 // Where the letters alone end the options, if anywhere: "?" shows the
-// usage, a letter not in the table is refused, /A after /J (or /J after
-// /A) conflicts. A size of 0 or less may end them earlier, with code 4.
+// usage, --help and --version show their text, a letter not in the table is
+// refused, /A after /J (or /J after /A) conflicts. A size of 0 or less may
+// end them earlier, with code 4.
 struct Stop {
-  int code = 0;
-  std::string message;  // for code 5
+  int code = 0;         // shows_text: --help or --version, which end with 0
+  std::string message;  // for code 5; for shows_text, what goes to standard output
   std::size_t index = 0;
 };
+
+constexpr int shows_text = -1;
 
 // --encoding=NAME: the name folded to lower case, as the parser compares it
 // (ASCII letters only); whether it names an encoding, and a multi-byte one
@@ -78,6 +82,8 @@ Stop first_stop_by_letter(const std::vector<std::string>& args) {
   bool ascii = false, jis = false, multi_byte = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!is_option(args[i])) continue;
+    if (args[i] == "--help") return {shows_text, help_text(), i};
+    if (args[i] == "--version") return {shows_text, version_text(), i};
     if (args[i].rfind("--encoding=", 0) == 0) {
       const EncodingName encoding = encoding_named(args[i]);
       if (!encoding.known) return {5, option_messages::bad_encoding(args[i]), i};
@@ -113,12 +119,32 @@ std::vector<std::string> split_arguments(const std::uint8_t* input, std::size_t 
   return args;
 }
 
+// --help and --version end the run themselves, from the parser and from the
+// whole entry alike, with their text and code 0 (a size of 0 or less to
+// their left ends it first, with code 4).
+void check_shown(const std::vector<std::string>& args, const Stop& stop, int exited,
+                 std::string_view context) {
+  FUZZ_CHECK(exited == 0 && stop.code == shows_text, context);
+  FUZZ_CHECK(fake().stdout_text == stop.message && fake().stderr_text.empty(), context);
+  reset_fake();
+  Arguments again(args);
+  FUZZ_CHECK(run_guarded([&] { hexorium_main(again.count(), again.data()); }) == 0, context);
+  FUZZ_CHECK(fake().stdout_text == stop.message, context);
+  FUZZ_CHECK(fake().raw_writes.empty() && fake().stdin_reads.empty(), context);
+}
+
 void check_parser(const std::vector<std::string>& args, std::string_view context) {
   reset_fake();
   Arguments vector(args);
-  const int code = read_options(vector.count(), vector.data());
+  int code = -1;
+  const int ended = run_guarded([&] { code = read_options(vector.count(), vector.data()); });
   const std::string& err = fake().stderr_text;
   const Stop stop = first_stop_by_letter(args);
+  if (ended != -1) {
+    check_shown(args, stop, ended, context);
+    return;
+  }
+  FUZZ_CHECK(stop.code != shows_text || (code == 4 && err == texts().bad_size), context);
   switch (code) {
     case 0:
       FUZZ_CHECK(stop.code == 0, context);

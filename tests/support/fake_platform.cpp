@@ -128,14 +128,19 @@ bool output_reader_gone() {
   return current->reader_gone;
 }
 
-void write_text(TextStream stream, const char* text) {
+bool write_text(TextStream stream, const char* text) {
   if (stream == TextStream::standard_output) {
+    // Every write before the first refused one went out, so the count of
+    // those is the index of this one.
+    long index = static_cast<long>(current->stdout_text_writes.size());
+    if (current->fail_text_write_from >= 0 && index >= current->fail_text_write_from) return false;
     current->stdout_text += text;
     current->stdout_text_writes.push_back(text);
     current->stdout_all += text;
   } else {
     current->stderr_text += text;
   }
+  return true;
 }
 
 void write_path(TextStream stream, const char* path) {

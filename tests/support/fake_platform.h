@@ -79,7 +79,10 @@ struct FakeState {
 
   // Raw writes: the write with this index (from 0) and every later one fail.
   long fail_raw_write_from = -1;
-  // Those failures come from a pipe whose reader has gone.
+  // Texts on standard output: the write with this index (from 0) and every
+  // later one are refused.
+  long fail_text_write_from = -1;
+  // The refused writes of either kind come from a pipe whose reader has gone.
   bool reader_gone = false;
   // Raw writes are accepted and not recorded at all, so a benchmark that
   // renders millions of chunks does not grow the captures without bound.

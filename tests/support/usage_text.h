@@ -1,5 +1,6 @@
 // The usage text as users read it, line by line, in UTF-8 and without the
-// line ends, and the bytes the program writes for it.
+// line ends, and the bytes the program writes for it; the same for what
+// --help adds to it and for what --version shows.
 #pragma once
 
 #include <string>
@@ -34,5 +35,32 @@ inline std::vector<std::string> usage_line_writes() {
 inline std::string usage_text() {
   std::string text;
   for (const auto& line : usage_line_writes()) text += line;
+  return text;
+}
+
+// What --help shows after the usage text: the long options.
+inline constexpr const char* long_option_lines[] = {
+    "long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8)",
+    "           --help          ･･･ この説明を表示します。",
+    "           --version       ･･･ 版数を表示します。",
+};
+
+// The whole of --help in CP932, as a text stream takes it.
+inline std::string help_text() {
+  std::string text = usage_text();
+  for (const char* line : long_option_lines) text += sjis(line) + "\n";
+  return text;
+}
+
+inline constexpr const char* version_lines[] = {
+    "hexorium 0.10.0",
+    "Copyright (c) 2026 Hexorium developers",
+    "MIT License",
+};
+
+// The whole of --version, as a text stream takes it.
+inline std::string version_text() {
+  std::string text;
+  for (const char* line : version_lines) text += std::string(line) + "\n";
   return text;
 }

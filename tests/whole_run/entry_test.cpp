@@ -53,6 +53,45 @@ TEST(Entry, MissingArgumentVectorShowsTheUsage) {
   EXPECT_EQ(fake().stdout_text, usage_text());
 }
 
+// --help and --version end the run themselves with exit code 0. Each of
+// their writes refused in turn, and every one after it: the run stops there
+// with exit code 7 and standard output holds exactly the writes before it;
+// "出力の書き込みに失敗しました。" follows the banner, unless the reader of
+// the pipe had gone.
+TEST(Entry, HelpAndVersionWritesRefusedInTurn) {
+  const std::string write_failed = sjis("出力の書き込みに失敗しました。");
+  const struct {
+    const char* option;
+    std::string text;
+  } options[] = {{"--help", help_text()}, {"--version", version_text()}};
+  for (const auto& option : options) {
+    reset_fake();
+    fake().stdin_redirected = 1;
+    Arguments args({"/H", option.option, "data.bin"});
+    EXPECT_EQ(run_guarded([&] { hexorium_main(args.count(), args.data()); }), 0);
+    EXPECT_EQ(fake().stdout_text, option.text);
+    EXPECT_EQ(expected::after_banner(fake().stderr_text), "");
+    const std::vector<std::string> writes = fake().stdout_text_writes;
+    EXPECT_TRUE(fake().stdin_reads.empty() && fake().raw_writes.empty());
+
+    std::string before;
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+      for (bool reader_gone : {false, true}) {
+        SCOPED_TRACE(std::string(option.option) + " write " + std::to_string(w) +
+                     (reader_gone ? ", the reader gone" : ""));
+        reset_fake();
+        fake().fail_text_write_from = static_cast<long>(w);
+        fake().reader_gone = reader_gone;
+        Arguments again({option.option});
+        EXPECT_EQ(run_guarded([&] { hexorium_main(again.count(), again.data()); }), 7);
+        EXPECT_EQ(fake().stdout_text, before);
+        EXPECT_EQ(expected::after_banner(fake().stderr_text), reader_gone ? "" : write_failed);
+      }
+      before += writes[w];
+    }
+  }
+}
+
 TEST(Entry, NoArgumentWithRedirectedInputShowsNoUsage) {
   reset_fake();
   fake().stdin_redirected = 1;

@@ -95,6 +95,66 @@ TEST(EntryProgram, RedirectedInputIsNotDumpedAfterUsageOrError) {
   expect_run(run_hexorium({"/X"}, in), {{"/X"}, 5, bad_option("/X")});
 }
 
+// --help and --version are read at their place, as /? is: an earlier faulty
+// option ends the run first, nothing to their right is looked at, and
+// neither standard input nor a file is dumped. Their text is asked for, so
+// a write of it that fails is reported as a failed dump would be.
+TEST(EntryProgram, HelpAndVersion) {
+  TempDir dir;
+  dir.write("data.bin", "some bytes\n");
+  const std::string help = help_text();
+  const std::string version = version_text();
+  const std::string write_failed = sjis("出力の書き込みに失敗しました。");
+  struct Case {
+    std::vector<std::string> args;
+    Stdin in;
+    std::string out;  // standard output, as a text stream takes it
+    std::string err;  // standard error after the banner, the same
+    int exit_code;
+    std::string stdout_path = "";
+  };
+  const Stdin console = Stdin::none();
+  const Stdin redirected = Stdin::from_file("some bytes\n");
+  const Case cases[] = {
+      {{"--help"}, console, help, "", 0},
+      {{"--version"}, console, version, "", 0},
+      {{"/H", "--help"}, console, help, "", 0},
+      {{"/S200", "/E100", "-s-1", "--version"}, console, version, "", 0},
+      {{"--help", "/X", "/L0", "--version"}, console, help, "", 0},
+      {{"--version", "--help"}, console, version, "", 0},
+      {{"--help", "/?"}, console, help, "", 0},
+      {{"/?", "--help"}, console, usage_text(), "", 6},
+      {{"/X", "--help"}, console, "", bad_option("/X"), 5},
+      {{"/L0", "--version"}, console, "", sjis(bad_size), 4},
+      {{"/A", "/J", "--help"}, console, "", sjis(option_messages::ascii_with_jis), 5},
+      {{"--help"}, redirected, help, "", 0},
+      {{"/H", "--version"}, Stdin::from_pipe("some bytes\n"), version, "", 0},
+      {{"data.bin", "--help", "data.bin"}, redirected, help, "", 0},
+      {{"data.bin", "--version"}, console, version, "", 0},
+      {{"--help"}, console, "", write_failed, 7, failing_stdout_path},
+      {{"--version"}, redirected, "", write_failed, 7, failing_stdout_path},
+      // Spelled exactly; every other argument that begins with "--" is an
+      // unknown option.
+      {{"--HELP"}, console, "", bad_option("--HELP"), 5},
+      {{"--Version"}, console, "", bad_option("--Version"), 5},
+      {{"--help=yes"}, console, "", bad_option("--help=yes"), 5},
+      {{"--versions"}, console, "", bad_option("--versions"), 5},
+      {{"---help"}, console, "", bad_option("---help"), 5},
+      {{"--h"}, console, "", bad_option("--h"), 5},
+      // One dash is a letter option: -help is /H, -version an unknown letter.
+      {{"-help"}, console, "", sjis(option_messages::no_filename), 2},
+      {{"-version"}, console, "", bad_option("-version"), 5},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(describe(row.args) + (row.stdout_path.empty() ? "" : " > " + row.stdout_path));
+    ::Run run = run_hexorium(row.args, row.in, dir.path(), row.stdout_path);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_code, row.exit_code);
+    EXPECT_EQ(run.out, text_stream_bytes(row.out));
+    EXPECT_EQ(expected::after_banner(run.err), text_stream_bytes(row.err));
+  }
+}
+
 TEST(EntryProgram, FileArgumentThatMatchesNothingEndsNormally) {
   TempDir dir;
   ::Run run = run_hexorium({"missing.bin"}, Stdin::none(), dir.path());

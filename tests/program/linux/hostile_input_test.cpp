@@ -391,7 +391,23 @@ TEST(HostileInput, StandardDescriptorsClosedAtStart) {
        0,
        dump_of("data.bin", data),
        ""},
+      {"1 closed: --help cannot be written",
+       Fd::dev_null,
+       Fd::closed,
+       Fd::pipe,
+       {"--help", "data.bin"},
+       7,
+       "",
+       sjis("出力の書き込みに失敗しました。")},
       {"1 and 2 closed", Fd::dev_null, Fd::closed, Fd::closed, {"data.bin"}, 7, "", ""},
+      {"1 and 2 closed: --version cannot be written",
+       Fd::dev_null,
+       Fd::closed,
+       Fd::closed,
+       {"--version"},
+       7,
+       "",
+       ""},
       {"all closed", Fd::closed, Fd::closed, Fd::closed, {"data.bin", "data.bin"}, 7, "", ""},
   };
   for (const Case& c : cases) {
@@ -454,6 +470,40 @@ TEST(HostileInput, ReaderThatStopsEarly) {
     EXPECT_EQ(ended.signal, c.signal);
     EXPECT_EQ(ended.exit_code, c.exit_code);
     EXPECT_EQ(expected::after_banner(err), "");
+  }
+}
+
+// --help and --version into a pipe whose reader has already gone: their
+// text is asked for, so its refusal ends the run as a dump's does, by
+// SIGPIPE or, where the parent ignores it, quietly with exit code 7.
+TEST(HostileInput, HelpAndVersionToAReaderThatHasGone) {
+  for (const char* option : {"--help", "--version"}) {
+    for (bool ignore_sigpipe : {false, true}) {
+      SCOPED_TRACE(std::string(option) + (ignore_sigpipe ? ", SIGPIPE ignored" : ""));
+      int out_pipe[2], err_pipe[2];
+      ASSERT_EQ(pipe2(out_pipe, O_CLOEXEC), 0);
+      ASSERT_EQ(pipe2(err_pipe, O_CLOEXEC), 0);
+      close(out_pipe[0]);
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+      posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+      std::vector<std::string> words = hexorium_command();
+      words.push_back(option);
+      if (ignore_sigpipe)
+        words.insert(words.begin(), {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
+      const pid_t pid = spawn_program(words, &actions);
+      posix_spawn_file_actions_destroy(&actions);
+      close(out_pipe[1]);
+      close(err_pipe[1]);
+      ASSERT_GE(pid, 0);
+      std::string err = read_all(err_pipe[0]);
+      Ended ended = wait_for(pid);
+      EXPECT_EQ(ended.signal, ignore_sigpipe ? 0 : SIGPIPE);
+      EXPECT_EQ(ended.exit_code, ignore_sigpipe ? 7 : -1);
+      EXPECT_EQ(expected::after_banner(err), "");
+    }
   }
 }
 

@@ -149,6 +149,19 @@ TEST_F(OnTmux, UsageReadsAsJapanese) {
   EXPECT_EQ(run.out, usage_text());
 }
 
+// A message without a line end still leaves the shell's next output at the
+// start of a line of its own: the marker that the shell prints after the
+// run is found only there.
+TEST_F(OnTmux, MessageWithoutLineEndLeavesTheNextLineFree) {
+  TempDir dir;
+  int exit_code = -1;
+  std::vector<std::string> screen = screen_of({"/L0"}, dir.path(), &exit_code);
+  EXPECT_EQ(exit_code, 4);
+  ASSERT_EQ(screen.size(), 2u) << testing::PrintToString(screen);
+  EXPECT_EQ(screen[0].rfind(expected::banner_prefix, 0), 0u) << screen[0];
+  EXPECT_EQ(screen[1], "ダンプサイズ指定値が負数又は０です。");
+}
+
 // Three lines of Shift-JIS: kanji, half-width katakana, ASCII, Greek and a
 // box-drawing line; a kanji that ends in the seventeenth column; then a line
 // that begins with the carried byte and holds codes without a character of

@@ -120,5 +120,46 @@ printf '%s\n' "Hexorium.exe Ver.0.10 for MS-DOS / …" "オプションの指定
   > "$work/expected"
 expect_screen "bad option"
 
+# A message without a line end: the console gets one at the end of the run,
+# so the shell's next line starts on a line of its own; a file gets the
+# bytes as they are.
+on_console "/L0"
+[ "$status" = 4 ] || fail "size 0: exit code $status"
+printf '%s\n' "Hexorium.exe Ver.0.10 for MS-DOS / …" "ダンプサイズ指定値が負数又は０です。" \
+  > "$work/expected"
+expect_screen "size 0"
+
+on_console "/S10 /E5 表.bin > out.bin"
+[ "$status" = 0 ] || fail "exchanged, output to a file: exit code $status"
+printf '%s\n' "Hexorium.exe Ver.0.10 for MS-DOS / …" \
+  "開始アドレス＞終了アドレス になっているので、入れ替えます。" > "$work/expected"
+expect_screen "exchanged, output to a file"
+
+on_console "/L0 2> err.bin"
+[ "$status" = 4 ] || fail "size 0 to a file: exit code $status"
+printf 'ダンプサイズ指定値が負数又は０です。' | iconv -f UTF-8 -t CP932 > "$work/expected_tail"
+if ! cmp -s <(tail -c "$(wc -c < "$work/expected_tail")" "$work/err.bin") "$work/expected_tail"; then
+  fail "size 0 to a file: the file does not end with the message as it stands"
+fi
+
+# --help and --version on the console, their texts converted.
+on_console "--version"
+[ "$status" = 0 ] || fail "--version: exit code $status"
+printf '%s\n' "Hexorium.exe Ver.0.10 for MS-DOS / …" "hexorium 0.10.0" \
+  "Copyright (c) 2026 Hexorium developers" "MIT License" > "$work/expected"
+expect_screen "--version"
+
+on_console "--help"
+[ "$status" = 0 ] || fail "--help: exit code $status"
+for line in \
+  'usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]' \
+  'contents : filename の内容をダンプします。' \
+  'long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8)' \
+  '           --help          ･･･ この説明を表示します。' \
+  '           --version       ･･･ 版数を表示します。'; do
+  grep -qxF -- "$line" "$work/screen" || fail "--help: no line '$line'"
+done
+[ "$(wc -l < "$work/screen")" = 17 ] || fail "--help: not the banner and 16 lines"
+
 [ "$failures" = 0 ] && echo "every console case passed"
 exit $((failures > 0))

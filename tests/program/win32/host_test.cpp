@@ -402,6 +402,8 @@ TEST(WindowsHost, StandardHandlesMissingAtStart) {
       {"no input, no argument: the usage", Handle::none, Handle::pipe, Handle::pipe, "", 6, "", ""},
       {"no output: the dump cannot be written", Handle::nul, Handle::none, Handle::pipe, "data.bin",
        7, "", failed},
+      {"no output: --help cannot be written", Handle::nul, Handle::none, Handle::pipe,
+       "--help data.bin", 7, "", failed},
       {"no error output: the dump still goes out", Handle::nul, Handle::pipe, Handle::none,
        "data.bin", 0, dump_of("data.bin", data, 0, 0x2F), ""},
       {"no handle at all", Handle::none, Handle::none, Handle::none, "data.bin data.bin", 7, "",

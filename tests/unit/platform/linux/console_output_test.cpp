@@ -2,7 +2,6 @@
 // and what a terminal receives under a UTF-8 locale and under others.
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "platform.h"
+#include "pseudo_terminal.h"
 #include "redirect.h"
 #include "text.h"
 
@@ -68,24 +68,6 @@ TEST(WriteStdoutPieces, ReportsAFailedWrite) {
 // A stream decides at its first write whether it shows UTF-8, so each case
 // runs in a fresh process: a death test in the "threadsafe" style starts the
 // test binary anew for it.
-
-struct Terminal {
-  int master = -1;
-  int slave = -1;
-};
-
-Terminal open_terminal() {
-  Terminal terminal;
-  terminal.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0)
-    return terminal;
-  terminal.slave = open(ptsname(terminal.master), O_RDWR | O_NOCTTY);
-  termios mode;
-  tcgetattr(terminal.slave, &mode);
-  cfmakeraw(&mode);  // the bytes as written: no LF to CR LF
-  tcsetattr(terminal.slave, TCSANOW, &mode);
-  return terminal;
-}
 
 // Reads what the terminal received, until `expected_size` bytes are there or
 // nothing more comes for a second.
