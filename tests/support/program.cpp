@@ -27,9 +27,9 @@ const char* hexorium_binary() {
 
 std::vector<std::string> hexorium_command() {
 #ifdef HEXORIUM_EMULATOR
-  return {HEXORIUM_EMULATOR, HEXORIUM_BINARY};
+  return {HEXORIUM_EMULATOR, hexorium_binary()};
 #else
-  return {HEXORIUM_BINARY};
+  return {hexorium_binary()};
 #endif
 }
 
