@@ -12,7 +12,8 @@
 # /dev/null and through "| cat", next to the pipe's own limit (cat of a file
 # as large as hexorium's output, through the same "| cat"). Then every build
 # of the renderer (HEXORIUM_ISA), every combination of /N /H /G /A /J,
-# --encoding=utf-8 and euc-jp, standard input from a pipe and from a file,
+# --encoding=utf-8 and euc-jp, --encoding=auto against the name that it
+# chooses for each kind of data, standard input from a pipe and from a file,
 # the start of a one-line dump against xxd's, the peak resident size, the
 # renderer alone (render_bench, where Google Benchmark is installed), and
 # the instructions per input byte of each build and option combination
@@ -257,19 +258,42 @@ for e in utf-8 euc-jp; do
 done
 measure encodings --warmup 1 --runs "$own_runs" "${encoding_args[@]}"
 
+# ---- --encoding=auto against the name that it chooses, to /dev/null --------------
+
+# Each kind of data with the encoding that the rule of auto chooses for it:
+# what the decision costs is the difference between the two. In alternating
+# rounds, as the difference is small.
+auto_cases=("random shift_jis" "sjis shift_jis" "utf8 utf-8" "eucjp euc-jp")
+auto_file() {  # data [size-suffix]: the file of that kind of data
+  case $1 in
+    random) echo "$work/random-${2:-${size_mib}m}.bin" ;;
+    sjis) echo "$work/sjis-${2:-${size_mib}m}.txt" ;;
+    utf8) echo "$work/utf8-${2:-${size_mib}m}.txt" ;;
+    eucjp) echo "$work/eucjp-${2:-${size_mib}m}.txt" ;;
+  esac
+}
+for c in "${auto_cases[@]}"; do
+  read -r data name <<<"$c"
+  file=$(auto_file "$data")
+  alternating "auto-$data" 4 "$own_runs" --warmup 1 -- \
+    "auto" "$binary --encoding=auto $file >/dev/null 2>&1" \
+    "named" "$binary --encoding=$name $file >/dev/null 2>&1"
+done
+
 # ---- Instructions per byte of every build and option combination ------------------
 
 # callgrind counts instructions, which do not vary with the machine's load,
 # so the runs share the processors. Each writes one JSON object to its own
 # file; callgrind.json gathers them.
 callgrind_bytes=$((4 * 1024 * 1024))
-head -c "$callgrind_bytes" "$random" | write_file "$work/random-4m.bin"
-head -c "$callgrind_bytes" "$text" | write_file "$work/sjis-4m.txt"
+for data in random sjis utf8 eucjp; do
+  head -c "$callgrind_bytes" "$(auto_file "$data")" | write_file "$(auto_file "$data" 4m)"
+done
 counts=$results/callgrind
 mkdir -p "$counts"
 count_instructions() {  # build options data
-  local build=$1 given=$2 data=$3 file=$work/random-4m.bin instructions
-  [ "$data" = sjis ] && file=$work/sjis-4m.txt
+  local build=$1 given=$2 data=$3 file instructions
+  file=$(auto_file "$data" 4m)
   set --
   # shellcheck disable=SC2086
   [ "$given" = none ] || set -- $given
@@ -277,7 +301,7 @@ count_instructions() {  # build options data
     "$binary" "$@" "$file" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
   printf '{"build": "%s", "options": "%s", "data": "%s", "instructions": %s, "bytes": %s}\n' \
     "$build" "$given" "$data" "$instructions" "$callgrind_bytes" \
-    >"$counts/$build-${given//[ \/]/}-$data.json"
+    >"$counts/$build-${given//[ \/=]/}-$data.json"
 }
 # The builds that callgrind runs as themselves: it lacks some instructions
 # (AVX-512), and the program then takes a narrower build.
@@ -294,6 +318,15 @@ for data in random sjis; do
       count_instructions "$build" "$o" "$data" &
       while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
     done
+  done
+done
+# --encoding=auto and the name that it chooses, with the widest build that
+# callgrind runs.
+for c in "${auto_cases[@]}"; do
+  read -r data name <<<"$c"
+  for o in --encoding=auto "--encoding=$name"; do
+    count_instructions "${callgrind_builds[0]}" "$o" "$data" &
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
   done
 done
 wait
@@ -386,7 +419,8 @@ cat >"$results/machine.json" <<JSON
   "callgrind_builds": $(json_strings "${callgrind_builds[@]}"),
   "plain_builds": $(json_strings "${plain_builds[@]}"),
   "render_bench_build": "$bench_build",
-  "combinations": $(json_strings "${combinations[@]}")
+  "combinations": $(json_strings "${combinations[@]}"),
+  "auto_cases": $(json_strings "${auto_cases[@]}")
 }
 JSON
 echo "results: $results" >&2

@@ -60,6 +60,10 @@ class Results:
             (c["build"], c["options"], c["data"]): c["instructions"] / c["bytes"]
             for c in read_json(self.dir / "callgrind.json")
         }
+        # --encoding=auto against the name that it chooses, by kind of data:
+        # each round's median seconds of the two.
+        self.auto_cases = dict(c.split() for c in self.machine.get("auto_cases", []))
+        self.auto_rounds = {d: self.rounds(f"auto-{d}") for d in self.auto_cases}
         bench = self.dir / "render-bench.json"
         self.render_bench = self.bench_medians(bench) if bench.exists() else {}
         self.before = self.instructions_before()
@@ -72,6 +76,13 @@ class Results:
             for name, result in hyperfine(path).items():
                 rounds.setdefault(name, []).append(result["median"])
         return {name: statistics.median(medians) for name, medians in rounds.items()}
+
+    def rounds(self, prefix):
+        """Median seconds by name of each round PREFIX-1.json, PREFIX-2.json..."""
+        return [
+            {name: result["median"] for name, result in hyperfine(path).items()}
+            for path in sorted(self.dir.glob(f"{prefix}-*.json"))
+        ]
 
     @staticmethod
     def bench_medians(path):
@@ -117,6 +128,24 @@ class Results:
 
     def encoded(self, encoding, options, data):
         return self.median_mbps(self.encodings, f"{encoding}{options} {data}")
+
+    def auto_ipb(self, data):
+        """Instructions per byte of --encoding=auto and of the name it chooses."""
+        build = self.machine["callgrind_builds"][0]
+        named = f"--encoding={self.auto_cases[data]}"
+        return (
+            self.instructions.get((build, "--encoding=auto", data)),
+            self.instructions.get((build, named, data)),
+        )
+
+    def auto_wall_clock(self, data):
+        """MB/s of auto and of the name (medians of the rounds' medians), and
+        the lowest and highest ratio of auto's time to the name's in a round."""
+        rounds = self.auto_rounds[data]
+        ratios = [r["auto"] / r["named"] for r in rounds]
+        auto = self.mbps(statistics.median(r["auto"] for r in rounds))
+        named = self.mbps(statistics.median(r["named"] for r in rounds))
+        return auto, named, min(ratios), max(ratios)
 
     def startup_ms(self, program):
         return self.startup[program] * 1000
@@ -199,6 +228,14 @@ def check(r, t):
         rnd, text = r.encoded(e, "", "random"), r.encoded(e, "", "text")
         low = t["at_least_mbps"]
         return fill, f"{rnd:.0f} MB/s; {text:.0f} MB/s", rnd >= low and text >= low
+    if kind == "auto_instructions":
+        d = t["data"]
+        if d not in r.auto_cases:
+            return None
+        auto, named = r.auto_ipb(d)
+        fill["name"] = r.auto_cases[d]
+        more = (auto / named - 1) * 100
+        return fill, f"{more:+.2f} % ({auto:.2f} against {named:.2f})", more <= t["at_most_percent"]
     raise SystemExit(f"bench/targets.json: unknown kind of target {kind!r}")
 
 
@@ -414,6 +451,47 @@ def section(r, chart_file, targets):
     out += table(
         ["encoding", "options", "random MB/s", "Japanese text MB/s"], rows, ["---", "---", "---:", "---:"]
     )
+    if r.auto_cases:
+        out += [
+            "",
+            "### --encoding=auto against the name that it chooses",
+            "",
+            f"Instructions per input byte under callgrind (4 MiB, {m['callgrind_builds'][0]} build) and",
+            f"MB/s to /dev/null ({m['size_mib']} MiB, median of four alternating rounds of {m['own_runs']}",
+            "runs), for each kind of data with the encoding that auto chooses for it; the spread is",
+            "the lowest and the highest ratio of auto's time to the name's in a round.",
+            "",
+        ]
+        rows = []
+        for d, name in r.auto_cases.items():
+            auto, named = r.auto_ipb(d)
+            auto_mbps, named_mbps, low, high = r.auto_wall_clock(d)
+            rows.append(
+                (
+                    d,
+                    name,
+                    number(auto, 2),
+                    number(named, 2),
+                    f"{(auto / named - 1) * 100:+.2f} %",
+                    number(auto_mbps),
+                    number(named_mbps),
+                    f"{(low - 1) * 100:+.1f} % to {(high - 1) * 100:+.1f} %",
+                )
+            )
+        out += table(
+            [
+                "data",
+                "chosen",
+                "auto instructions/byte",
+                "named instructions/byte",
+                "difference",
+                "auto MB/s",
+                "named MB/s",
+                "time, auto against named",
+            ],
+            rows,
+            ["---", "---"] + ["---:"] * 6,
+        )
     out += ["", "### Standard input, to /dev/null", ""]
     rows = [[d] + [number(r.stdin_mbps(k, d)) for k in ("named", "file", "pipe", "limit")] for d in DATA]
     out += table(

@@ -147,13 +147,10 @@ int apply_encoding(const char* argument) {
   const struct {
     const char* name;
     Encoding encoding;
-  } names[] = {{"shift_jis", Encoding::shift_jis},
-               {"sjis", Encoding::shift_jis},
-               {"cp932", Encoding::shift_jis},
-               {"euc-jp", Encoding::euc_jp},
-               {"eucjp", Encoding::euc_jp},
-               {"utf-8", Encoding::utf8},
-               {"utf8", Encoding::utf8}};
+  } names[] = {{"shift_jis", Encoding::shift_jis}, {"sjis", Encoding::shift_jis},
+               {"cp932", Encoding::shift_jis},     {"euc-jp", Encoding::euc_jp},
+               {"eucjp", Encoding::euc_jp},        {"utf-8", Encoding::utf8},
+               {"utf8", Encoding::utf8},           {"auto", Encoding::automatic}};
   const char* value = argument + sizeof encoding_prefix - 1;
   for (const auto& entry : names) {
     if (!same_name(value, entry.name)) continue;

@@ -1,6 +1,9 @@
 #include "dump_buffers.h"
 
+#include <algorithm>
+
 #include "dump_text.h"
+#include "encoding_sample.h"
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
@@ -10,18 +13,29 @@
 
 namespace {
 
-// Multi-byte text other than Shift-JIS: a line shows up to three bytes of
-// the next line behind its own sixteen.
+// Multi-byte text other than Shift-JIS, or text that may turn out to be: a
+// line shows up to three bytes of the next line behind its own sixteen.
 bool encoded_text() {
   return opt_encoding != Encoding::shift_jis;
 }
 
-// The longest dump line: 17 character columns, and under /N up to 8 extra
-// spaces behind PC-98 half-width characters; in EUC-JP and UTF-8 (where /N
-// changes nothing) 19 character columns.
+// The longest dump line: in Shift-JIS 17 character columns and under /N up
+// to 8 extra spaces behind PC-98 half-width characters; in EUC-JP and UTF-8
+// (where /N changes nothing) 19 character columns. Under auto the dump may
+// choose either.
 unsigned longest_line() {
-  if (encoded_text()) return 82;
-  return opt_pc98 ? 88 : 80;
+  const unsigned shift_jis_line = opt_pc98 ? 88 : 80;
+  const unsigned encoded_line = 82;
+  switch (opt_encoding) {
+    case Encoding::shift_jis:
+      return shift_jis_line;
+    case Encoding::automatic:
+      return std::max(shift_jis_line, encoded_line);
+    case Encoding::euc_jp:
+    case Encoding::utf8:
+      break;
+  }
+  return encoded_line;
 }
 
 // Text of the worst chunk of `lines` lines: every line at its longest and,
@@ -33,9 +47,27 @@ std::size_t worst_chunk_text(int lines) {
   return text;
 }
 
+void release_chunk_buffers(const DumpBuffers& buffers) {
+  release_block(buffers.data);
+  release_block(buffers.output);
+}
+
+// Under auto, the sample block follows the two buffers; it is needed whole,
+// so a refusal ends the dump before anything of it is written.
+DumpBuffers with_sample_block(DumpBuffers buffers) {
+  if (opt_encoding != Encoding::automatic) return buffers;
+  buffers.sample = static_cast<unsigned char*>(allocate_block(encoding_sample_size));
+  if (buffers.sample == nullptr) {
+    release_chunk_buffers(buffers);
+    fail_with(msg_no_memory, exit_no_memory);
+  }
+  return buffers;
+}
+
 }  // namespace
 
-// EUC-JP and UTF-8 reserve what /N does, which covers their longer lines.
+// EUC-JP, UTF-8 and auto reserve what /N does, which covers their longer
+// lines.
 unsigned line_reserve() {
   return (opt_guides ? 96u : 80u) + (opt_pc98 || encoded_text() ? 8u : 0u);
 }
@@ -64,7 +96,8 @@ DumpBuffers acquire_dump_buffers(int step) {
     auto* output = static_cast<char*>(allocate_block(output_buffer_size(chunk_lines)));
     if (output != nullptr) {
       auto* data = static_cast<unsigned char*>(allocate_block(data_buffer_size(chunk_lines)));
-      if (data != nullptr) return DumpBuffers{output, data, chunk_lines};
+      if (data != nullptr)
+        return with_sample_block(DumpBuffers{output, data, chunk_lines, nullptr});
       release_block(output);
     }
     chunk_lines -= step;
@@ -73,6 +106,6 @@ DumpBuffers acquire_dump_buffers(int step) {
 }
 
 void release_dump_buffers(const DumpBuffers& buffers) {
-  release_block(buffers.data);
-  release_block(buffers.output);
+  if (buffers.sample != nullptr) release_block(buffers.sample);
+  release_chunk_buffers(buffers);
 }

@@ -13,6 +13,7 @@
 
 #include "dump_buffers.h"
 #include "dump_text.h"
+#include "encoding_sample.h"
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
@@ -187,6 +188,23 @@ bool dump_lines(RangeDump& dump, std::size_t got, std::int32_t file_start, std::
   return complete;
 }
 
+// Under auto the range's own bytes choose the dump's encoding: from its
+// first byte (not its first line's), as many as the sample block holds or
+// the range has. False when they did not all arrive: `file_end` is then
+// moved to the last byte that did, so the dump shows none past it.
+bool sample_range(RangeDump& dump, std::int32_t file_start, std::int32_t& file_end) {
+  const auto range_bytes = static_cast<std::uint64_t>(std::int64_t{file_end} - file_start + 1);
+  const auto wanted =
+      static_cast<std::size_t>(std::min<std::uint64_t>(range_bytes, encoding_sample_size));
+  std::size_t got = 0;
+  if (seek_stream(dump.stream, static_cast<std::uint32_t>(file_start)))
+    got = read_stream(dump.stream, dump.buffers.sample, wanted);
+  sampled_encoding = sample_encoding(dump.buffers.sample, got);
+  if (got == wanted) return true;
+  file_end = add32(file_start, static_cast<std::int32_t>(got) - 1);
+  return false;
+}
+
 // Positions the stream at the first line of the range and dumps it to the
 // last line. False when the range could not be read in full.
 bool dump_range(RangeDump& dump, std::int32_t file_start, std::int32_t file_end) {
@@ -220,7 +238,12 @@ void dump_file(const char* file_path, std::int32_t file_start, std::int32_t file
   print_file_header(file_path, file_start, file_end, last_address);
   choose_stream_buffer(dump.stream);
 
-  bool complete = dump_range(dump, file_start, file_end);
+  // The range is read again for the dump, from its first line, after the
+  // sample; a sample that came back short ends what is shown.
+  bool complete = true;
+  std::int32_t shown_end = file_end;
+  if (opt_encoding == Encoding::automatic) complete = sample_range(dump, file_start, shown_end);
+  if (shown_end >= file_start) complete = dump_range(dump, file_start, shown_end) && complete;
   // Once the header is out the dump always closes with its separator, also
   // when the file could not be read to the end of the range.
   print_separator();

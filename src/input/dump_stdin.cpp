@@ -14,6 +14,7 @@
 
 #include "dump_buffers.h"
 #include "dump_text.h"
+#include "encoding_sample.h"
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
@@ -23,6 +24,40 @@
 #include "settings.h"
 
 namespace {
+
+// Where the dump's bytes come from: under auto the sample first, which was
+// read before the first line and cannot be read again, then standard input
+// itself; otherwise standard input alone.
+struct StdinSource {
+  const unsigned char* sample;  // the sample's bytes not yet taken
+  std::size_t sample_left;
+  bool sample_ended_input;  // the sample's read came back short: nothing follows it
+  bool sample_failed;       // ... because a read failed
+};
+
+// Fills `count` bytes at `to` as one read of standard input would: fewer
+// only at the end of the input or when it broke off.
+StdinRead take_input(StdinSource& source, unsigned char* to, std::size_t count) {
+  const std::size_t taken = std::min(count, source.sample_left);
+  if (taken > 0) {
+    std::memcpy(to, source.sample, taken);
+    source.sample += taken;
+    source.sample_left -= taken;
+  }
+  if (taken == count) return {taken, false};
+  if (source.sample_ended_input) return {taken, source.sample_failed};
+  StdinRead more = read_stdin(to + taken, count - taken);
+  return {taken + more.count, more.failed};
+}
+
+// Under auto, the first bytes of the input choose the dump's encoding; a
+// pipe that delivers slowly is waited for until they, or its end, arrive.
+StdinSource sample_input(const DumpBuffers& buffers) {
+  if (opt_encoding != Encoding::automatic) return {nullptr, 0, false, false};
+  const StdinRead got = read_stdin(buffers.sample, encoding_sample_size);
+  sampled_encoding = sample_encoding(buffers.sample, got.count);
+  return {buffers.sample, got.count, got.count < encoding_sample_size, got.failed};
+}
 
 std::int32_t advance(std::int32_t address, std::size_t lines) {
   return add32(address, static_cast<std::int32_t>(lines * 16));
@@ -58,6 +93,7 @@ void dump_stdin() {
   // is tried before the run gives up.
   DumpBuffers buffers = acquire_dump_buffers(1);
   print_column_header();
+  StdinSource source = sample_input(buffers);
 
   const std::size_t chunk_bytes = static_cast<std::size_t>(buffers.chunk_lines) * 16;
   const auto look_ahead = static_cast<std::size_t>(look_ahead_bytes());
@@ -65,7 +101,7 @@ void dump_stdin() {
   int carry = 0;
   // The first read takes the look-ahead bytes behind a chunk too, which let
   // a character straddle the chunk's end.
-  StdinRead got = read_stdin(buffers.data, chunk_bytes + look_ahead);
+  StdinRead got = take_input(source, buffers.data, chunk_bytes + look_ahead);
   if (got.count > 0) {
     std::size_t fill = got.count - 1;  // index of the last byte held
     while (fill == chunk_bytes + look_ahead - 1 && !got.failed) {
@@ -73,7 +109,7 @@ void dump_stdin() {
                            static_cast<unsigned>(buffers.chunk_lines));
       address = advance(address, static_cast<std::size_t>(buffers.chunk_lines));
       std::memmove(buffers.data, buffers.data + chunk_bytes, look_ahead);
-      got = read_stdin(buffers.data + look_ahead, chunk_bytes);
+      got = take_input(source, buffers.data + look_ahead, chunk_bytes);
       fill = look_ahead - 1 + got.count;
     }
     dump_rest(buffers, address, fill, carry);

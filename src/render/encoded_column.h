@@ -23,7 +23,7 @@ struct EncodedRules {
 };
 
 inline EncodedRules current_encoded_rules() {
-  return {opt_encoding, opt_no_gaiji != 0, opt_ascii_only != 0};
+  return {dump_encoding(), opt_no_gaiji != 0, opt_ascii_only != 0};
 }
 
 constexpr EncodedCharacter encoded_character(const unsigned char* bytes,

@@ -33,7 +33,7 @@ char* put_shift_jis_column(char* out, const unsigned char* data, int carry, int 
 char* put_encoded_column(char* out, const unsigned char* data, int carry, int first, int last,
                          int more_follows, int& result) {
   unsigned char window[16 + 4] = {};
-  const int readable = last + 1 + (more_follows ? look_ahead_bytes(opt_encoding) : 0);
+  const int readable = last + 1 + (more_follows ? look_ahead_bytes(dump_encoding()) : 0);
   for (int k = first; k < readable; ++k) window[k] = data[k];
   const EncodedColumnEnd end =
       write_encoded_column(out, window, carry, first, last, current_encoded_rules());
@@ -49,7 +49,7 @@ int render_line(char* line, std::int32_t address, const unsigned char* data, int
 
   for (int k = 0; k < first; ++k) *out++ = ' ';
   int result = 0;
-  if (opt_encoding == Encoding::shift_jis) {
+  if (dump_encoding() == Encoding::shift_jis) {
     out = put_shift_jis_column(out, data, carry, first, last, more_follows, result);
   } else {
     out = put_encoded_column(out, data, carry, first, last, more_follows, result);

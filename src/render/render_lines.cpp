@@ -21,7 +21,7 @@ RenderLinesFunction chosen_function() {
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
   // The vector builds know Shift-JIS only.
-  if (opt_encoding != Encoding::shift_jis)
+  if (dump_encoding() != Encoding::shift_jis)
     return render_lines_encoded(output, address, data, carry, count);
   return chosen_function()(output, address, data, carry, count);
 }

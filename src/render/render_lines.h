@@ -12,8 +12,9 @@
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count);
 
-// The bytes behind a chunk (or a line) that the renderers read: the first
-// bytes of the line after it, as many as its last character may take.
+// The bytes behind a chunk (or a line) that the drivers hold for the
+// renderers: the first bytes of the line after it, as many as its last
+// character may take in the encoding set (under auto, the most of any).
 inline int look_ahead_bytes() {
   return look_ahead_bytes(opt_encoding);
 }

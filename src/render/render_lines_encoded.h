@@ -5,6 +5,6 @@
 #include <cstdint>
 
 // The same text, carry and single write as render_lines_reference() under
-// the same settings, with opt_encoding EUC-JP or UTF-8.
+// the same settings, with the dump in EUC-JP or UTF-8.
 int render_lines_encoded(char* output, std::int32_t address, const unsigned char* data, int carry,
                          unsigned count);

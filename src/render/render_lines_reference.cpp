@@ -15,7 +15,7 @@ int render_lines_reference(char* output, std::int32_t address, const unsigned ch
                            unsigned count) {
   const ColumnRules rules = current_column_rules(ColumnOrder::gaiji_before_ascii_only);
   const EncodedRules encoded_rules = current_encoded_rules();
-  const bool shift_jis = opt_encoding == Encoding::shift_jis;
+  const bool shift_jis = dump_encoding() == Encoding::shift_jis;
   const bool guides = opt_guides != 0;
   auto line_address = static_cast<std::uint32_t>(address);
   std::size_t out_length = 0;

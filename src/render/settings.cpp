@@ -9,10 +9,12 @@ int opt_no_gaiji = 0;
 int opt_ascii_only = 0;
 int opt_jis = 0;
 Encoding opt_encoding = Encoding::shift_jis;
+Encoding sampled_encoding = Encoding::shift_jis;
 
 void reset_settings() {
   start_address = 0;
   end_address = 0;
   opt_decimal = opt_pc98 = opt_guides = opt_no_gaiji = opt_ascii_only = opt_jis = 0;
   opt_encoding = Encoding::shift_jis;
+  sampled_encoding = Encoding::shift_jis;
 }

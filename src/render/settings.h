@@ -18,17 +18,30 @@ extern int opt_jis;         // /J: byte pairs are read as JIS X 0208 codes
 
 // The text encoding that the character column reads (--encoding=NAME). The
 // dump text is CP932 in every one: a Shift-JIS character shows its own
-// bytes, an EUC-JP or UTF-8 character its CP932 form.
-enum class Encoding : unsigned char { shift_jis, euc_jp, utf8 };
+// bytes, an EUC-JP or UTF-8 character its CP932 form. `automatic`
+// (--encoding=auto) lets each dump choose one of the three from its bytes.
+enum class Encoding : unsigned char { shift_jis, euc_jp, utf8, automatic };
 extern Encoding opt_encoding;
 
+// Under --encoding=auto: the encoding that the dump under way chose from a
+// sample of its bytes, set by its driver before its first line.
+extern Encoding sampled_encoding;
+
+// The encoding that the renderers read the dump under way in: the setting,
+// or under auto what that dump chose. The setting itself stays auto.
+inline Encoding dump_encoding() {
+  return opt_encoding == Encoding::automatic ? sampled_encoding : opt_encoding;
+}
+
 // The bytes behind a line's sixteen that its last character may take: the
-// longest character less one byte.
+// longest character less one byte. Under auto the drivers take them before
+// the dump has chosen, so as many as the longest of the three needs.
 constexpr int look_ahead_bytes(Encoding encoding) {
   switch (encoding) {
     case Encoding::euc_jp:
       return 2;
     case Encoding::utf8:
+    case Encoding::automatic:
       return 3;
     case Encoding::shift_jis:
       break;

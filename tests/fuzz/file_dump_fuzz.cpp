@@ -11,6 +11,7 @@
 
 #include "dump_buffers.h"
 #include "dump_file.h"
+#include "encoding_sample.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
@@ -38,7 +39,7 @@ bool read_case(const std::uint8_t* input, std::size_t size, Case& c) {
   opt_ascii_only = opt_jis ? 0 : (settings >> 3) & 1;
   opt_no_gaiji = (settings >> 4) & 1;
   static const Encoding encodings[] = {Encoding::shift_jis, Encoding::euc_jp, Encoding::utf8,
-                                       Encoding::shift_jis};
+                                       Encoding::automatic};
   opt_encoding = encodings[(settings >> 5) & 3];
   if (opt_encoding != Encoding::shift_jis) opt_jis = 0;
   c.chunk_cap = input[1];
@@ -65,8 +66,9 @@ void check_lines(std::string_view text, const Case& c, std::int64_t shown_end) {
   std::int64_t next = c.start;
   bool first_line = true;
   // In EUC-JP and UTF-8 every byte keeps one position: a line's positions
-  // past 16 are the spaces at the head of the next.
-  const bool encoded = opt_encoding != Encoding::shift_jis;
+  // past 16 are the spaces at the head of the next. Under auto the dump has
+  // chosen its encoding by now.
+  const bool encoded = dump_encoding() != Encoding::shift_jis;
   std::size_t carried = 0, positions = 0;
   while (at < text.size() && text.substr(at) != separator_line) {
     const bool guide = take_column_header(text, at);
@@ -113,14 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   fake().files[path] = FakeFile{c.bytes};
   if (c.chunk_cap != 0) {
     const std::size_t largest = output_buffer_size(c.chunk_cap);
+    // The sample block of auto has no smaller size and is granted.
     fake().refuse_allocation = [largest](std::size_t, std::size_t asked) {
-      return asked > largest;
+      return asked > largest && asked != encoding_sample_size;
     };
   }
   // The reads follow each other from the first line's address; the last
-  // byte that arrives before the cut read ends the shown range.
+  // byte that arrives before the cut read ends the shown range. Under auto
+  // the sample, from the range's first byte, comes before them.
   const std::uint64_t file_size = c.bytes.size();
-  std::uint64_t offset = static_cast<std::uint32_t>(c.start) & ~15u;
+  const std::uint64_t line_address = static_cast<std::uint32_t>(c.start) & ~15u;
+  const bool sampled = opt_encoding == Encoding::automatic;
+  std::uint64_t offset = sampled ? static_cast<std::uint64_t>(c.start) : line_address;
   bool cut_short = false;
   std::int64_t arrived_end = 0;
   const int cut = c.cut_read;
@@ -133,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
       cut_short = true;
       arrived_end = static_cast<std::int64_t>(offset + delivered) - 1;
     }
-    offset += delivered;
+    offset = sampled && index == 0 ? line_address : offset + delivered;
     return limit;
   };
 

@@ -34,5 +34,6 @@ inline std::string describe(const Options& o) {
   if (o.guides) s += "/H";
   if (o.encoding == Encoding::euc_jp) s += " --encoding=euc-jp";
   if (o.encoding == Encoding::utf8) s += " --encoding=utf-8";
+  if (o.encoding == Encoding::automatic) s += " --encoding=auto";
   return s.empty() ? "(none)" : s;
 }

@@ -3,6 +3,7 @@
 // conversion of the program's texts.
 #include "text.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,4 +52,14 @@ std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int value : values) out.push_back(static_cast<char>(value));
   return out;
+}
+
+std::string varied_bytes(std::size_t size) {
+  std::string data(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : data) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return data;
 }

@@ -3,6 +3,7 @@
 // numbers.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,3 +15,8 @@ std::string sjis(std::string_view utf8);
 
 // Bytes from a list of byte values: bytes({0x41, 0x88, 0x9F}).
 std::string bytes(std::initializer_list<int> values);
+
+// Bytes of every value in no order, which differ from line to line over
+// megabytes (a byte shown under the wrong address would not match); the
+// same on every run.
+std::string varied_bytes(std::size_t size);

@@ -20,6 +20,7 @@
 #include "dump_file.h"
 #include "dump_reader.h"
 #include "dump_stdin.h"
+#include "encoding_sample.h"
 #include "entry.h"
 #include "expected_dump.h"
 #include "fake_platform.h"
@@ -92,9 +93,10 @@ struct Scenario {
 
 // Chunks of 1 to 6 lines, whatever the options (the counts of a file dump
 // fall by 5 and under /H /N end at 4, with a 512-byte buffer): every larger
-// output buffer is refused.
+// output buffer is refused. The sample block of --encoding=auto has no
+// smaller size and is granted.
 bool refused_for_small_chunks(std::size_t size) {
-  return size > 520;
+  return size > 520 && size != encoding_sample_size;
 }
 
 class FaultInjection : public ::testing::Test {
@@ -178,7 +180,9 @@ const Options option_sets[] = {{},
                                {.jis = true, .pc98 = true},
                                {.pc98 = true, .no_gaiji = true, .guides = true},
                                {.encoding = Encoding::utf8},
-                               {.guides = true, .encoding = Encoding::euc_jp}};
+                               {.guides = true, .encoding = Encoding::euc_jp},
+                               {.encoding = Encoding::automatic},
+                               {.pc98 = true, .guides = true, .encoding = Encoding::automatic}};
 
 // ---- File reads ------------------------------------------------------------------
 
@@ -197,6 +201,8 @@ std::vector<std::size_t> short_counts(std::size_t asked) {
 // the lines whose bytes arrived are shown and nothing else, the dump closes
 // with its separator, and the run ends with "を読み込めませんでした" and
 // exit code 1. A read that still delivers the whole range is no fault.
+// Under auto the first read is the sample, from the range's first byte to
+// 64 KiB; the dump's reads follow it from the first line.
 TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
   const std::string read_failed = sjis("data/f.bin を読み込めませんでした。");
   const auto last = static_cast<std::int32_t>(file_data.size() - 1);
@@ -217,7 +223,8 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
         const Record undisturbed = record(whole);
         ASSERT_EQ(undisturbed.code, -1);
         const std::uint64_t line_address = static_cast<std::uint32_t>(range.start) & ~15u;
-        std::uint64_t offset = line_address;  // where read r begins
+        const bool sampled = options.encoding == Encoding::automatic;
+        std::uint64_t offset = sampled ? range.start : line_address;  // where read r begins
         for (std::size_t r = 0; r < undisturbed.stream_reads.size(); ++r) {
           const std::size_t asked = undisturbed.stream_reads[r];
           const std::size_t natural = std::min<std::uint64_t>(asked, file_data.size() - offset);
@@ -262,7 +269,7 @@ TEST_F(FaultInjection, EveryFileReadShortOrFailing) {
             }
             EXPECT_EQ(after_file_header(out), expected_rest);
           }
-          offset += natural;
+          offset = sampled && r == 0 ? line_address : offset + natural;
         }
       }
     }
@@ -360,30 +367,40 @@ std::vector<Scenario> scenarios() {
                       fake().stdin_bytes = stdin_data;
                     },
                     [] { dump_stdin(); }, small});
-    list.push_back({"hexorium_main",
-                    [] {
-                      fake().stdin_redirected = 1;
-                      fake().stdin_bytes = stdin_data;
-                      fake().files["in/a.bin"] = FakeFile{file_data};
-                      fake().files["in/b.bin"] = FakeFile{second_file};
-                      fake().files[long_path] = FakeFile{second_file};
-                    },
-                    [] {
-                      Arguments args({"/H", "in/*", "/S8", long_path});
-                      int code = hexorium_main(args.count(), args.data());
-                      // A normal end returns its code; make it tell apart
-                      // from a process end.
-                      throw FakeExit{100 + code};
-                    },
-                    small});
+    // The whole run, and the same under auto, where every dump also takes a
+    // sample block and reads its sample first.
+    for (bool automatic : {false, true}) {
+      list.push_back({automatic ? "hexorium_main auto" : "hexorium_main",
+                      [] {
+                        fake().stdin_redirected = 1;
+                        fake().stdin_bytes = stdin_data;
+                        fake().files["in/a.bin"] = FakeFile{file_data};
+                        fake().files["in/b.bin"] = FakeFile{second_file};
+                        fake().files[long_path] = FakeFile{second_file};
+                      },
+                      [automatic] {
+                        std::vector<std::string> words = {"/H", "in/*", "/S8", long_path};
+                        if (automatic) words.insert(words.begin() + 1, "--encoding=auto");
+                        Arguments args(words);
+                        int code = hexorium_main(args.count(), args.data());
+                        // A normal end returns its code; make it tell apart
+                        // from a process end.
+                        throw FakeExit{100 + code};
+                      },
+                      small});
+    }
   }
   return list;
+}
+
+bool is_whole_run(const Scenario& s) {
+  return std::string(s.name).rfind("hexorium_main", 0) == 0;
 }
 
 // The code a scenario ends with when nothing goes wrong: the drivers return
 // nothing (-1 from run_guarded), the whole run its exit code 0.
 int undisturbed_code(const Scenario& s) {
-  return std::string(s.name) == "hexorium_main" ? 100 : -1;
+  return is_whole_run(s) ? 100 : -1;
 }
 
 // Each allocation refused on its own: the drivers ask again with smaller
@@ -401,9 +418,10 @@ TEST_F(FaultInjection, EveryAllocationRefusedInTurn) {
       std::string what = std::string(s.name) + (s.small_chunks ? " small" : "") + " allocation " +
                          std::to_string(i);
       SCOPED_TRACE(what);
-      // The block of a long path and the search's blocks have no smaller
-      // size to fall back on.
+      // The block of a long path, the search's blocks and the sample
+      // block have no smaller size to fall back on.
       const bool no_smaller_size = undisturbed.allocation_sizes[i] == long_path.size() + 1 ||
+                                   undisturbed.allocation_sizes[i] == encoding_sample_size ||
                                    undisturbed.search_allocations.count(i) == 1;
       const std::string out_before = undisturbed.out.substr(0, undisturbed.out_at_allocation[i]);
       const std::string err_before = undisturbed.err.substr(0, undisturbed.err_at_allocation[i]);
@@ -501,9 +519,10 @@ TEST_F(FaultInjection, EveryRawWriteFailing) {
                                         err.size() - write_failed.size()),
                 0);
       // The run ends from inside the write: the dump in progress still holds
-      // its buffers and its stream, and its search, which the process end
-      // gives back.
-      EXPECT_LE(blocks_beside_the_search().size(), 3u);
+      // its buffers (and under auto its sample block) and its stream, and
+      // its search, which the process end gives back.
+      const bool sampled = std::string(s.name).find("auto") != std::string::npos;
+      EXPECT_LE(blocks_beside_the_search().size(), sampled ? 4u : 3u);
       EXPECT_LE(fake().open_streams, 1);
       written += undisturbed.raw_writes[w];
     }
@@ -520,7 +539,7 @@ TEST_F(FaultInjection, ReadsCutShortInTheWholeRun) {
       {"in/b.bin", &second_file},
       {long_path, &second_file}};
   for (const Scenario& s : scenarios()) {
-    if (std::string(s.name) != "hexorium_main") continue;
+    if (!is_whole_run(s)) continue;
     const Record undisturbed = record(s);
     for (bool on_stdin : {true, false}) {
       const auto& reads = on_stdin ? undisturbed.stdin_reads : undisturbed.stream_reads;
@@ -585,7 +604,7 @@ TEST_F(FaultInjection, ReadsCutShortInTheWholeRun) {
 TEST_F(FaultInjection, FailingStdinReadEndsTheWholeRun) {
   const std::string read_failed = sjis("標準入力 を読み込めませんでした。");
   for (const Scenario& s : scenarios()) {
-    if (std::string(s.name) != "hexorium_main") continue;
+    if (!is_whole_run(s)) continue;
     const Record undisturbed = record(s);
     std::size_t offset = 0;
     for (std::size_t r = 0; r < undisturbed.stdin_reads.size(); ++r) {

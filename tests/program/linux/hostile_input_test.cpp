@@ -270,18 +270,6 @@ TEST(HostileInput, DirectoryFifoAndDanglingLinkAsFileNames) {
 
 // ---- Files that change while they are dumped -----------------------------------------
 
-// Bytes that differ from line to line over megabytes, so that a byte shown
-// under the wrong address would not match.
-std::string varied_bytes(std::size_t size) {
-  std::string data(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : data) {
-    state = state * 1103515245u + 12345u;
-    c = static_cast<char>(state >> 24);
-  }
-  return data;
-}
-
 // The program writes into a pipe that the test reads slowly: once a first
 // part of the dump has been read (the program is blocked in a write, far
 // from the end of the file), another hand truncates or extends the file.

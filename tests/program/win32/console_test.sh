@@ -154,7 +154,7 @@ on_console "--help"
 for line in \
   'usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]' \
   'contents : filename の内容をダンプします。' \
-  'long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8)' \
+  'long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8, auto)' \
   '           --help          ･･･ この説明を表示します。' \
   '           --version       ･･･ 版数を表示します。'; do
   grep -qxF -- "$line" "$work/screen" || fail "--help: no line '$line'"

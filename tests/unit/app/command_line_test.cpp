@@ -280,7 +280,8 @@ EncodingCase encoding_accepted(std::vector<std::string> args, Encoding encoding,
 }
 
 std::vector<EncodingCase> encoding_cases() {
-  const Encoding sjis_ = Encoding::shift_jis, euc = Encoding::euc_jp, utf8 = Encoding::utf8;
+  const Encoding sjis_ = Encoding::shift_jis, euc = Encoding::euc_jp, utf8 = Encoding::utf8,
+                 automatic = Encoding::automatic;
   return {
       // Every name, in any ASCII case; the last one wins.
       encoding_accepted({"--encoding=shift_jis"}, sjis_),
@@ -290,6 +291,11 @@ std::vector<EncodingCase> encoding_cases() {
       encoding_accepted({"--encoding=EUCJP"}, euc),
       encoding_accepted({"--encoding=UTF-8"}, utf8),
       encoding_accepted({"--encoding=utf8"}, utf8),
+      encoding_accepted({"--encoding=auto"}, automatic),
+      encoding_accepted({"--encoding=AuTo"}, automatic),
+      encoding_accepted({"--encoding=auto", "--encoding=sjis"}, sjis_),
+      encoding_accepted({"--encoding=utf-8", "--encoding=auto"}, automatic),
+      encoding_accepted({"/A", "/G", "/N", "/H", "--encoding=auto"}, automatic, "HNGA"),
       encoding_accepted({"data.bin", "--encoding=utf-8", "/H"}, utf8, "H"),
       encoding_accepted({"--encoding=utf-8", "--encoding=euc-jp"}, euc),
       encoding_accepted({"--encoding=utf-8", "--encoding=sjis"}, sjis_),
@@ -304,6 +310,7 @@ std::vector<EncodingCase> encoding_cases() {
       {{"--encoding=utf-16"}, 5, bad_encoding("--encoding=utf-16")},
       {{"--encoding=utf-8 "}, 5, bad_encoding("--encoding=utf-8 ")},
       {{"--encoding=utf_8"}, 5, bad_encoding("--encoding=utf_8")},
+      {{"--encoding=automatic"}, 5, bad_encoding("--encoding=automatic")},
       {{"--encoding=\xD5\xB3\xA8\xB6"}, 5, bad_encoding("--encoding=\xD5\xB3\xA8\xB6")},
       {{"--encoding=%s%n"}, 5, bad_encoding("--encoding=%s%n")},
       // Every other argument that begins with "--" is an unknown option.
@@ -322,12 +329,17 @@ std::vector<EncodingCase> encoding_cases() {
       // name is checked first, and at /J the check for /A comes first.
       {{"/J", "--encoding=utf-8"}, 5, sjis(jis_with_encoding)},
       {{"--encoding=euc-jp", "/J"}, 5, sjis(jis_with_encoding)},
+      {{"/J", "--encoding=auto"}, 5, sjis(jis_with_encoding)},
+      {{"--encoding=auto", "/J"}, 5, sjis(jis_with_encoding)},
+      {{"/A", "--encoding=auto", "/J"}, 5, sjis(ascii_with_jis)},
+      {{"--encoding=auto", "/J", "/A"}, 5, sjis(jis_with_encoding)},
       {{"/J", "--encoding=bogus"}, 5, bad_encoding("--encoding=bogus")},
       {{"/A", "--encoding=utf-8", "/J"}, 5, sjis(ascii_with_jis)},
       {{"--encoding=utf-8", "/A", "/J"}, 5, sjis(ascii_with_jis)},
       {{"--encoding=utf-8", "/J", "/A"}, 5, sjis(jis_with_encoding)},
       encoding_accepted({"/J", "--encoding=cp932"}, sjis_, "J"),
       encoding_accepted({"--encoding=utf-8", "--encoding=sjis", "/J"}, sjis_, "J"),
+      encoding_accepted({"--encoding=auto", "--encoding=cp932", "/J"}, sjis_, "J"),
       encoding_accepted({"--encoding=utf-8", "/A"}, utf8, "A"),
   };
 }

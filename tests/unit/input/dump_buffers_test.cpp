@@ -210,4 +210,46 @@ TEST_F(DumpBuffersTest, SmallChunkSizesGiveTheSameDump) {
   }
 }
 
+// Under auto the buffers are those of UTF-8 (the reserve of /N, three
+// look-ahead bytes), and the sample block of 64 KiB follows them; a refused
+// sample block ends the run before anything of the dump is written.
+TEST_F(DumpBuffersTest, UnderAutoTheSampleBlockFollowsTheBuffers) {
+  struct Case {
+    int guides, pc98;
+    std::size_t output, data;
+  };
+  const Case cases[] = {
+      {0, 0, 743 * 88, 743 * 16 + 3},
+      {0, 1, 743 * 88, 743 * 16 + 3},
+      {1, 0, 629 * 104, 629 * 16 + 3},
+      {1, 1, 629 * 104, 629 * 16 + 3},
+  };
+  for (const Case& c : cases) {
+    for (bool file : {true, false}) {
+      const std::string what =
+          std::to_string(c.guides) + std::to_string(c.pc98) + (file ? " file" : " stdin");
+      reset_fake();
+      opt_guides = c.guides;
+      opt_pc98 = c.pc98;
+      opt_encoding = Encoding::automatic;
+      EXPECT_EQ(file ? run_file_dump("x") : run_stdin_dump("x"), -1) << what;
+      EXPECT_EQ(fake().allocations, (std::vector<std::size_t>{c.output, c.data, 65536})) << what;
+      EXPECT_TRUE(fake().live_blocks.empty()) << what;
+
+      reset_fake();
+      opt_guides = c.guides;
+      opt_pc98 = c.pc98;
+      opt_encoding = Encoding::automatic;
+      fake().refuse_allocation = [](std::size_t, std::size_t size) { return size == 65536; };
+      EXPECT_EQ(file ? run_file_dump("x") : run_stdin_dump("x"), 3) << what;
+      EXPECT_EQ(fake().allocations.size(), 3u) << what;
+      EXPECT_EQ(fake().stderr_text, sjis("メモリが足りません。")) << what;
+      EXPECT_EQ(fake().stdout_all, "") << what;
+      EXPECT_TRUE(fake().live_blocks.empty()) << what;
+      EXPECT_EQ(fake().open_streams, 0) << what;
+      EXPECT_TRUE(fake().stdin_reads.empty() && fake().stream_reads.empty()) << what;
+    }
+  }
+}
+
 }  // namespace

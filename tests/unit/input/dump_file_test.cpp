@@ -227,4 +227,80 @@ TEST_F(DumpFileTest, SlotAfterTheLastByteHolds00h) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
+// ---- --encoding=auto -------------------------------------------------------------
+
+// The range is sampled from its first byte (not its first line's), 64 KiB
+// at most, and then read again from its first line for the dump.
+TEST_F(DumpFileTest, UnderAutoTheRangeIsSampledThenReadAgain) {
+  struct Case {
+    std::int32_t start, end;
+    std::size_t sample;
+  };
+  const Case cases[] = {
+      {5, 9, 5},
+      {0x13, 0x1B7, 0x1A5},
+      {0x13, 0x10012, 0x10000},
+      {0x13, 0x20000, 0x10000},
+      {0x10000, 0x2FFFF, 0x10000},
+  };
+  const std::string data = expected::printable_bytes(0x30000);
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.start) + " to " + std::to_string(c.end);
+    reset_fake();
+    opt_encoding = Encoding::automatic;
+    EXPECT_EQ(dump(data, c.start, c.end), -1) << what;
+    EXPECT_EQ(fake().seeks,
+              (std::vector<std::uint64_t>{std::uint64_t(c.start), std::uint64_t(c.start & ~15)}))
+        << what;
+    ASSERT_FALSE(fake().stream_reads.empty());
+    EXPECT_EQ(fake().stream_reads[0], c.sample) << what;
+    EXPECT_TRUE(fake().stdout_raw == expected::dump_of(file_name, data, c.start, c.end)) << what;
+    EXPECT_EQ(fake().stderr_text, "") << what;
+    expect_released();
+  }
+}
+
+// A sample that comes back short (the file shrank, an I/O error) chooses
+// from the bytes that arrived; the dump shows none past them, is closed
+// with its separator, and the run ends with exit code 1.
+TEST_F(DumpFileTest, UnderAutoAShortSampleEndsWhatIsShown) {
+  const std::string text = expected::printable_bytes(0x200);
+  // 日本語 in UTF-8, then bytes that no UTF-8 or EUC-JP text holds.
+  const std::string japanese = "日本語" + std::string(0x40, '\xFF');
+  const std::string japanese_column = sjis("日") + " " + sjis("本") + " " + sjis("語") + " ";
+  struct Case {
+    const char* what;
+    const std::string& data;
+    std::int32_t start, end;
+    std::size_t delivered;    // by the sample's read
+    std::int32_t shown_end;   // -1: nothing
+    std::string last_column;  // of the line of shown_end; empty: single bytes
+  };
+  const Case cases[] = {
+      {"part of the range", text, 0x13, 0x1B7, 10, 0x1C, ""},
+      {"nothing", text, 0x13, 0x1B7, 0, -1, ""},
+      {"within one line", text, 5, 9, 3, 7, ""},
+      {"UTF-8 so far", japanese, 0, 0x3F, 9, 8, japanese_column},
+  };
+  for (const Case& c : cases) {
+    reset_fake();
+    opt_encoding = Encoding::automatic;
+    const std::size_t delivered = c.delivered;
+    fake().limit_stream_read = [delivered](std::size_t index, std::size_t asked) {
+      return index == 0 ? delivered : asked;
+    };
+    EXPECT_EQ(dump(c.data, c.start, c.end), 1) << c.what;
+    std::string shown;
+    if (c.shown_end >= 0) {
+      expected::Layout layout;
+      if (!c.last_column.empty()) layout.columns[c.shown_end & ~15] = c.last_column;
+      shown = expected::lines(c.data, c.start, c.shown_end, layout);
+    }
+    EXPECT_EQ(expected::after_file_header(fake().stdout_raw), shown + expected::separator_text)
+        << c.what;
+    EXPECT_EQ(fake().stderr_text, sjis("data/f.bin を読み込めませんでした。")) << c.what;
+    expect_released();
+  }
+}
+
 }  // namespace

@@ -80,4 +80,28 @@ TEST_F(DumpStdinTest, SlotAfterTheLastByteHolds00h) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
+// Under auto the first 64 KiB of the input are read before the first line
+// is rendered, and dumped as they were read, the rest behind them.
+TEST_F(DumpStdinTest, UnderAutoTheSampleIsReadFirstAndDumped) {
+  const std::size_t chunk = 743 * 16;  // the chunk of UTF-8, and of auto
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{1}, chunk + 2, chunk + 3, std::size_t{65535},
+        std::size_t{65536}, std::size_t{65537}, 65536 + 2 * chunk + 7, std::size_t{200000}}) {
+    reset_fake();
+    opt_encoding = Encoding::automatic;
+    std::size_t written_at_first_read = 1;
+    fake().limit_stdin_read = [&written_at_first_read](std::size_t index, std::size_t asked) {
+      if (index == 0) written_at_first_read = fake().stdout_raw.size();
+      return asked;
+    };
+    const std::string data = expected::printable_bytes(size);
+    EXPECT_EQ(dump(data), -1) << size;
+    ASSERT_FALSE(fake().stdin_reads.empty());
+    EXPECT_EQ(fake().stdin_reads[0], 65536u) << size;
+    EXPECT_EQ(written_at_first_read, expected::column_header().size()) << size;
+    EXPECT_TRUE(fake().stdout_raw == expected::stdin_dump(data)) << size;
+    EXPECT_TRUE(fake().live_blocks.empty());
+  }
+}
+
 }  // namespace
