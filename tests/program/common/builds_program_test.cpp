@@ -66,7 +66,7 @@ std::vector<std::vector<std::string>> option_sets() {
     }
     sets.push_back(set);
   }
-  for (const char* encoding : {"--encoding=euc-jp", "--encoding=utf-8"}) {
+  for (const char* encoding : {"--encoding=euc-jp", "--encoding=utf-8", "--encoding=auto"}) {
     for (const char* option : {"", "/N", "/G", "/A", "/H"}) {
       std::vector<std::string> set{encoding};
       if (*option != '\0') set.push_back(option);
