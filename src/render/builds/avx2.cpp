@@ -2,7 +2,7 @@
 // every one of them has): the kernel, two lines to a register.
 #include "builds.h"
 
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_AVX_BUILDS
 
 #include <immintrin.h>
 

@@ -2,7 +2,7 @@
 // block of four lines in one register.
 #include "builds.h"
 
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_AVX_BUILDS
 
 // g++ 12 takes the "undefined" lanes of its own AVX-512 intrinsics for
 // uninitialised values (GCC bug 105593), where they are inlined too.

@@ -9,7 +9,7 @@
 #include "render_lines_reference.h"
 
 // The compiler's own headers for the CPUID and XGETBV instructions.
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -18,20 +18,23 @@
 namespace portable_build {
 RenderLinesSignature render_chunk;
 }
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
 namespace sse2_build {
 RenderLinesSignature render_chunk;
 }
 namespace ssse3_build {
 RenderLinesSignature render_chunk;
 }
+#endif
+#if HEXORIUM_AVX_BUILDS
 namespace avx2_build {
 RenderLinesSignature render_chunk;
 }
 namespace avx512_build {
 RenderLinesSignature render_chunk;
 }
-#elif HEXORIUM_NEON_BUILD
+#endif
+#if HEXORIUM_NEON_BUILD
 namespace neon_build {
 RenderLinesSignature render_chunk;
 }
@@ -56,18 +59,21 @@ enum Feature : std::uint32_t {
 constexpr RenderBuild builds[] = {
     {"reference", 0, render_lines_reference},
     {"portable", 0, portable_build::render_chunk},
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
     {"sse2", x86_sse2, sse2_build::render_chunk},
     {"ssse3", x86_sse2 | x86_ssse3, ssse3_build::render_chunk},
+#endif
+#if HEXORIUM_AVX_BUILDS
     {"avx2", x86_avx2 | x86_bmi | x86_ymm_saved, avx2_build::render_chunk},
     {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk},
-#elif HEXORIUM_NEON_BUILD
+#endif
+#if HEXORIUM_NEON_BUILD
     // NEON is part of the architecture: no feature to ask for.
     {"neon", 0, neon_build::render_chunk},
 #endif
 };
 
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
 
 __attribute__((target("xsave"))) std::uint64_t saved_register_state() {
   return _xgetbv(0);

@@ -9,13 +9,16 @@
 #include <cstdint>
 #include <span>
 
-// The vector builds of x86-64, and NEON, which every AArch64 processor has
-// (its lane order is taken as byte order, so a big-endian AArch64 keeps
-// the portable build).
+// The vector builds of x86-64, the AVX ones on Windows too (the render
+// library is assembled there so that no spill of a wide register can
+// fault), and NEON, which every AArch64 processor has (its lane order is
+// taken as byte order, so a big-endian AArch64 keeps the portable build).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define HEXORIUM_X86_BUILDS 1
+#define HEXORIUM_SSE_BUILDS 1
+#define HEXORIUM_AVX_BUILDS 1
 #else
-#define HEXORIUM_X86_BUILDS 0
+#define HEXORIUM_SSE_BUILDS 0
+#define HEXORIUM_AVX_BUILDS 0
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define HEXORIUM_NEON_BUILD 1

@@ -2,7 +2,7 @@
 // line to a register, the hex digits from hex_pairs.
 #include "builds.h"
 
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
 
 #include <immintrin.h>
 

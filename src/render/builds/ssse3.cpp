@@ -2,7 +2,7 @@
 // byte shuffle, which puts each line's first 80 columns into place.
 #include "builds.h"
 
-#if HEXORIUM_X86_BUILDS
+#if HEXORIUM_SSE_BUILDS
 
 #include <immintrin.h>
 
