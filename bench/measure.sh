@@ -23,7 +23,12 @@
 #
 # --quick uses 8 MiB and fewer runs, for a look without waiting; --binary
 # measures a hexorium built elsewhere (by default the release preset is
-# built in build/bench); --results names the directory (bench/results).
+# built in build/bench); --results names the directory (bench/results);
+# --before names a hexorium built from the code before a change, which is
+# then measured beside this one: its instructions per byte under callgrind
+# for every build, mode and data that callgrind runs, and, for the builds
+# that callgrind cannot run, its wall-clock time in every mode, in
+# alternating rounds with this binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,13 +37,18 @@ size_mib=64
 runs=5       # runs of each command that involves the slow peers
 own_runs=15  # runs of commands that are hexorium alone
 binary=""
+before=""
 results=$root/bench/results
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) size_mib=8; runs=3; own_runs=5 ;;
     --binary) binary=$(realpath "$2"); shift ;;
     --results) results=$(realpath -m "$2"); shift ;;
-    *) echo "usage: bash bench/measure.sh [--quick] [--binary PATH] [--results DIR]" >&2; exit 2 ;;
+    --before) before=$(realpath "$2"); shift ;;
+    *)
+      echo "usage: bash bench/measure.sh [--quick] [--binary PATH] [--results DIR] [--before PATH]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
@@ -213,6 +223,20 @@ on_both_data() {
   commands+=(-n "$1 random" "$2 $random >/dev/null 2>&1" -n "$1 sjis" "$2 $text >/dev/null 2>&1")
 }
 
+# The same for EUC-JP and UTF-8: "NAME ENCODING random" and "NAME ENCODING
+# text", the text the Japanese text in that encoding. Arguments: name
+# command-before-the-file options-after-the-encoding...
+on_encodings() {
+  local name=$1 command=$2 e japanese
+  shift 2
+  for e in utf-8 euc-jp; do
+    japanese=$utf8_text
+    [ "$e" = euc-jp ] && japanese=$euc_text
+    commands+=(-n "$name $e random" "$command --encoding=$e $* $random >/dev/null 2>&1")
+    commands+=(-n "$name $e text" "$command --encoding=$e $* $japanese >/dev/null 2>&1")
+  done
+}
+
 # The builds of this binary from the widest to the narrowest, as the
 # program's own table lists them; the first two there (the plain reference
 # renderer and the kernel for any processor) need no instructions of their
@@ -221,8 +245,15 @@ mapfile -t table_builds < <("$root/build/bench/bench/renderer_build" --list)
 build_names=()
 for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_builds[$i]}"); done
 plain_builds=("${table_builds[@]:0:2}")
+# Each build in every encoding and in colour in the same run, so that an
+# encoding's and the colour's figures stand beside the default mode's under
+# the same load.
 commands=()
-for build in "${build_names[@]}"; do on_both_data "$build" "HEXORIUM_ISA=$build $binary"; done
+for build in "${build_names[@]}"; do
+  on_both_data "$build" "HEXORIUM_ISA=$build $binary"
+  on_both_data "$build colour" "HEXORIUM_ISA=$build $binary --color=always"
+  on_encodings "$build" "HEXORIUM_ISA=$build $binary"
+done
 measure builds --warmup 1 --runs "$own_runs" "${commands[@]}"
 
 # ---- Every combination of the options, to /dev/null ------------------------------
@@ -289,16 +320,14 @@ callgrind_bytes=$((4 * 1024 * 1024))
 for data in random sjis utf8 eucjp; do
   head -c "$callgrind_bytes" "$(auto_file "$data")" | write_file "$(auto_file "$data" 4m)"
 done
-counts=$results/callgrind
-mkdir -p "$counts"
-count_instructions() {  # build options data
-  local build=$1 given=$2 data=$3 file instructions
+count_instructions() {  # program directory build options data (random, sjis, utf8, eucjp)
+  local program=$1 counts=$2 build=$3 given=$4 data=$5 file instructions
   file=$(auto_file "$data" 4m)
   set --
   # shellcheck disable=SC2086
   [ "$given" = none ] || set -- $given
   instructions=$(HEXORIUM_ISA=$build valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-    "$binary" "$@" "$file" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
+    "$program" "$@" "$file" 2>&1 >/dev/null | awk '/Collected/ { print $NF }')
   printf '{"build": "%s", "options": "%s", "data": "%s", "instructions": %s, "bytes": %s}\n' \
     "$build" "$given" "$data" "$instructions" "$callgrind_bytes" \
     >"$counts/$build-${given//[ \/=]/}-$data.json"
@@ -310,13 +339,24 @@ for build in "${build_names[@]}"; do
   taken=$(HEXORIUM_ISA=$build valgrind -q "$root/build/bench/bench/renderer_build")
   [ "$taken" = "$build" ] && callgrind_builds+=("$build")
 done
-for data in random sjis; do
-  for build in "${callgrind_builds[@]}"; do
-    for o in none "${combinations[@]}"; do
-      # The plain builds without options only: the table of builds shows them.
-      [[ " ${plain_builds[*]} " == *" $build "* ]] && [ "$o" != none ] && continue
-      count_instructions "$build" "$o" "$data" &
-      while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+# Every build, mode and data that callgrind counts, as "build|options|data".
+cases=()
+for build in "${callgrind_builds[@]}"; do
+  plain=0
+  [[ " ${plain_builds[*]} " == *" $build "* ]] && plain=1
+  for data in random sjis; do
+    for o in none --color=always "${combinations[@]}"; do
+      # The plain builds without options only (and in colour): the table of
+      # builds shows them.
+      [ $plain -eq 1 ] && [ "$o" != none ] && [ "$o" != --color=always ] && continue
+      cases+=("$build|$o|$data")
+    done
+  done
+  for e in utf-8 euc-jp; do
+    japanese=utf8
+    [ "$e" = euc-jp ] && japanese=eucjp
+    for o in "" /G /A /H; do
+      for data in random "$japanese"; do cases+=("$build|--encoding=$e${o:+ $o}|$data"); done
     done
   done
 done
@@ -324,18 +364,54 @@ done
 # callgrind runs.
 for c in "${auto_cases[@]}"; do
   read -r data name <<<"$c"
-  for o in --encoding=auto "--encoding=$name"; do
-    count_instructions "${callgrind_builds[0]}" "$o" "$data" &
+  for o in --encoding=auto "--encoding=$name"; do cases+=("${callgrind_builds[0]}|$o|$data"); done
+done
+count_all() {  # program output-file
+  local counts=$results/callgrind c build o data
+  mkdir -p "$counts"
+  for c in "${cases[@]}"; do
+    IFS='|' read -r build o data <<<"$c"
+    # The code before knows no colour.
+    [ "$1" = "$before" ] && [[ "$o" == --color* ]] && continue
+    count_instructions "$1" "$counts" "$build" "$o" "$data" &
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
   done
-done
-wait
-{
-  echo "["
-  cat "$counts"/*.json | paste -sd, -
-  echo "]"
-} >"$results/callgrind.json"
-rm -r "$counts"
+  wait
+  {
+    echo "["
+    cat "$counts"/*.json | paste -sd, -
+    echo "]"
+  } >"$2"
+  rm -r "$counts"
+}
+count_all "$binary" "$results/callgrind.json"
+[ -z "$before" ] || count_all "$before" "$results/callgrind-before.json"
+
+# ---- The builds that callgrind cannot run, against the code before ---------------
+
+# By wall clock instead, in every mode: both binaries in alternating rounds
+# of three runs each, five rounds, so that 15 runs of each command are
+# pooled. NAME-N.json under before/.
+if [ -n "$before" ]; then
+  mkdir -p "$results/before"
+  for build in "${build_names[@]}"; do
+    [[ " ${callgrind_builds[*]} " == *" $build "* ]] && continue
+    pairs=()
+    for program in now before; do
+      path=$binary
+      [ "$program" = before ] && path=$before
+      commands=()
+      for o in none "${combinations[@]}"; do
+        given=$o
+        [ "$o" = none ] && given=""
+        on_both_data "$program $o" "HEXORIUM_ISA=$build $path $given"
+      done
+      for o in "" /G /A /H; do on_encodings "$program${o:+ $o}" "HEXORIUM_ISA=$build $path" $o; done
+      for ((i = 0; i < ${#commands[@]}; i += 3)); do pairs+=("${commands[i + 1]}" "${commands[i + 2]}"); done
+    done
+    alternating "before/$build" 5 3 --warmup 1 -- "${pairs[@]}"
+  done
+fi
 
 # ---- The renderer alone: render_bench ---------------------------------------------------
 
@@ -417,6 +493,7 @@ cat >"$results/machine.json" <<JSON
   "callgrind_bytes": $callgrind_bytes,
   "builds": $(json_strings "${build_names[@]}"),
   "callgrind_builds": $(json_strings "${callgrind_builds[@]}"),
+  "before": "$before",
   "plain_builds": $(json_strings "${plain_builds[@]}"),
   "render_bench_build": "$bench_build",
   "combinations": $(json_strings "${combinations[@]}"),

@@ -56,9 +56,13 @@ class Results:
         self.stdin = hyperfine(self.dir / "stdin.json")
         self.startup = self.pooled("startup/round")
         self.rss = read_json(self.dir / "rss.json")
-        self.instructions = {
-            (c["build"], c["options"], c["data"]): c["instructions"] / c["bytes"]
-            for c in read_json(self.dir / "callgrind.json")
+        self.instructions = self.counts(self.dir / "callgrind.json")
+        # The code before a change, where the run measured it (--before).
+        before_counts = self.dir / "callgrind-before.json"
+        self.instructions_then = self.counts(before_counts) if before_counts.exists() else {}
+        self.wall_then = {
+            path.name[: -len("-1.json")]: self.pooled_times(f"before/{path.name[: -len('-1.json')]}")
+            for path in (self.dir / "before").glob("*-1.json")
         }
         # --encoding=auto against the name that it chooses, by kind of data:
         # each round's median seconds of the two.
@@ -67,6 +71,21 @@ class Results:
         bench = self.dir / "render-bench.json"
         self.render_bench = self.bench_medians(bench) if bench.exists() else {}
         self.before = self.instructions_before()
+
+    @staticmethod
+    def counts(path):
+        """Instructions per byte by (build, options, data)."""
+        return {
+            (c["build"], c["options"], c["data"]): c["instructions"] / c["bytes"] for c in read_json(path)
+        }
+
+    def pooled_times(self, prefix):
+        """Every run's seconds by name over the rounds PREFIX-1.json, PREFIX-2.json..."""
+        times = {}
+        for path in self.dir.glob(f"{prefix}-*.json"):
+            for name, result in hyperfine(path).items():
+                times.setdefault(name, []).extend(result["times"])
+        return times
 
     def pooled(self, prefix):
         """Median seconds by name over the rounds PREFIX-1.json, PREFIX-2.json...:
@@ -125,6 +144,10 @@ class Results:
 
     def stdin_mbps(self, kind, data):
         return self.median_mbps(self.stdin, f"{kind} {data}")
+
+    def build_encoded(self, build, encoding, data):
+        """MB/s of a build in an encoding: data "random" or "text"."""
+        return self.median_mbps(self.builds, f"{build} {encoding} {data}")
 
     def encoded(self, encoding, options, data):
         return self.median_mbps(self.encodings, f"{encoding}{options} {data}")
@@ -193,6 +216,14 @@ def check(r, t):
         own, peer = r.startup_ms("hexorium"), r.startup_ms(t["peer"])
         fill["peer_ms"] = f"{peer:.3f}"
         return fill, f"{own:.3f} ms", own <= peer
+    if kind == "colour_share":
+        shares = {
+            b: r.median_mbps(r.builds, f"{b} colour {t['data']}")
+            / r.median_mbps(r.builds, f"{b} {t['data']}")
+            for b in r.machine["builds"]
+        }
+        worst = min(shares, key=shares.get)
+        return fill, f"{worst}: {shares[worst]:.2f}", shares[worst] >= t["at_least_share"]
     if kind == "build_to_null":
         a = r.median_mbps(r.builds, f"{t['build']} {t['data']}")
         return fill, f"{a:.0f} MB/s", a >= t["at_least_mbps"]
@@ -228,6 +259,49 @@ def check(r, t):
         rnd, text = r.encoded(e, "", "random"), r.encoded(e, "", "text")
         low = t["at_least_mbps"]
         return fill, f"{rnd:.0f} MB/s; {text:.0f} MB/s", rnd >= low and text >= low
+    if kind == "encoding_share":
+        # Each build of the kernel (the reference runs the scalar renderers),
+        # against its own default mode on the same kind of bytes.
+        e = t["encoding"]
+        lowest, at = min(
+            (r.build_encoded(b, e, d) / r.median_mbps(r.builds, f"{b} {same}"), f"{b} {d}")
+            for b in r.machine["builds"]
+            if b not in r.machine.get("plain_builds", [])[:1]
+            for d, same in (("random", "random"), ("text", "sjis"))
+        )
+        return fill, f"lowest {100 * lowest:.0f} % ({at})", lowest >= t["at_least_share"]
+    if kind == "instructions_vs_before":
+        if not r.instructions_then:
+            return None
+        allowed = 1 + t["within_percent"] / 100
+        compared = [(now / r.instructions_then[key], key) for key, now in r.instructions.items() if key in r.instructions_then]
+        worst, at = max(compared)
+        more = sum(1 for ratio, _ in compared if ratio > allowed)
+        return (
+            fill,
+            f"{more} of {len(compared)} above; highest {(worst - 1) * 100:+.1f} % ({at[0]} {at[1]} {at[2]})",
+            more == 0,
+        )
+    if kind == "wall_clock_vs_before":
+        if not r.wall_then:
+            return None
+        worst = None
+        for build, times in r.wall_then.items():
+            for name, now_times in times.items():
+                if not name.startswith("now "):
+                    continue
+                then_times = times["before " + name[len("now "):]]
+                now, then = statistics.median(now_times), statistics.median(then_times)
+                # The spread: the interquartile range of the runs before,
+                # relative to their median.
+                q = statistics.quantiles(then_times, n=4)
+                allowed = max(t["within_percent"] / 100, (q[2] - q[0]) / then)
+                excess = now / then - 1 - allowed
+                if worst is None or excess > worst[0]:
+                    worst = (excess, now / then - 1, allowed, f"{build} {name[len('now '):]}")
+        fill["builds"] = ", ".join(r.wall_then)
+        excess, change, allowed, at = worst
+        return fill, f"worst {change * 100:+.1f} % (allowed {allowed * 100:.1f} %; {at})", excess <= 0
     if kind == "auto_instructions":
         d = t["data"]
         if d not in r.auto_cases:
@@ -368,9 +442,11 @@ def section(r, chart_file, targets):
         "Each build forced with `HEXORIUM_ISA`, to /dev/null, with the mean user and system time",
         "of the random run (the renderer; the kernel's reading of the file and the writes);",
         "instructions per input byte of the whole process under callgrind (4 MiB; callgrind cannot",
-        "run AVX-512).",
+        "run AVX-512). In colour: `--color=always`, in the same run, and its share of the figure",
+        "without colour.",
         "",
     ]
+    encoded_rows = []
     rows = []
     for b in m["builds"]:
         random_run = r.builds[f"{b} random"]
@@ -395,6 +471,60 @@ def section(r, chart_file, targets):
         ],
         rows,
         ["---"] + ["---:"] * 5,
+    )
+    out += [
+        "",
+        "The same builds in EUC-JP and UTF-8, in the same hyperfine run: MB/s on the random bytes",
+        "and on the Japanese text, each with its share of the build's default mode on the same kind",
+        "of bytes (the Shift-JIS text for the Japanese text); instructions per byte under callgrind,",
+        "in brackets those of the code before (`--before`), where the run measured it.",
+        "",
+    ]
+    for b in m["builds"]:
+        for e in ENCODINGS:
+            cells = [b, e]
+            for d, same in (("random", "random"), ("text", "sjis")):
+                now = r.build_encoded(b, e, d)
+                share = now / r.median_mbps(r.builds, f"{b} {same}")
+                cells.append(f"{now:.0f} ({share * 100:.0f} %)")
+            for d in ("random", {"utf-8": "utf8", "euc-jp": "eucjp"}[e]):
+                key = (b, f"--encoding={e}", d)
+                then = r.instructions_then.get(key)
+                cells.append(number(r.instructions.get(key), 2) + ("" if then is None else f" ({then:.2f})"))
+            encoded_rows.append(cells)
+    out += table(
+        [
+            "build",
+            "encoding",
+            "random MB/s (share)",
+            "Japanese text MB/s (share)",
+            "random instructions/byte",
+            "Japanese text instructions/byte",
+        ],
+        encoded_rows,
+        ["---", "---"] + ["---:"] * 4,
+    )
+    out += [""]
+    rows = []
+    for b in m["builds"]:
+        cells = [b]
+        for d in DATA:
+            colour = r.median_mbps(r.builds, f"{b} colour {d}")
+            cells += [number(colour), f"{colour / r.median_mbps(r.builds, f'{b} {d}'):.2f}"]
+        cells += [number(r.build_ipb(b, "--color=always", d), 2) for d in DATA]
+        rows.append(tuple(cells))
+    out += table(
+        [
+            "build",
+            "colour random MB/s",
+            "share",
+            "colour Shift-JIS MB/s",
+            "share",
+            "colour random instructions/byte",
+            "colour Shift-JIS instructions/byte",
+        ],
+        rows,
+        ["---"] + ["---:"] * 6,
     )
     # The builds measured under every combination, the widest first.
     vector = [b for b in m.get("callgrind_builds", []) if b not in m.get("plain_builds", [])]

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "options.h"
 #include "platform.h"
+#include "settings.h"
 
 namespace {
 
@@ -21,6 +22,18 @@ bool dump_file_arguments(int count, char** args) {
     file_argument_seen = true;
   }
   return file_argument_seen;
+}
+
+// Colour is settled once, before the first dump line: auto asks what
+// standard output is; always prepares it for the sequences, whatever it is.
+void settle_colour() {
+  if (opt_colour == ColourWhen::never) return;
+  if (opt_colour == ColourWhen::auto_detect) {
+    colour_dump = stdout_shows_colour();
+    return;
+  }
+  prepare_stdout_colour();
+  colour_dump = true;
 }
 
 }  // namespace
@@ -37,6 +50,7 @@ int hexorium_main(int count, char** args) {
   }
   int code = read_options(count, args);
   if (code != 0) return code;
+  settle_colour();
   if (input_redirected) dump_stdin();
   bool file_argument_seen = dump_file_arguments(count, args);
   if (!file_argument_seen && !input_redirected) {

@@ -163,6 +163,38 @@ int apply_encoding(const char* argument) {
   return exit_bad_option;
 }
 
+// --color and --colour, alone or with =WHEN. Any other spelling, an empty
+// WHEN included, is an option the program does not know.
+constexpr char color_prefix[] = "--color";
+constexpr char colour_prefix[] = "--colour";
+
+bool is_colour_option(const char* argument) {
+  return std::strncmp(argument, color_prefix, sizeof color_prefix - 1) == 0 ||
+         std::strncmp(argument, colour_prefix, sizeof colour_prefix - 1) == 0;
+}
+
+int apply_colour(const char* argument) {
+  const bool british = std::strncmp(argument, colour_prefix, sizeof colour_prefix - 1) == 0;
+  const char* value = argument + (british ? sizeof colour_prefix : sizeof color_prefix) - 1;
+  if (*value == '\0') {
+    opt_colour = ColourWhen::always;
+    return 0;
+  }
+  const struct {
+    const char* name;
+    ColourWhen when;
+  } names[] = {{"=auto", ColourWhen::auto_detect},
+               {"=always", ColourWhen::always},
+               {"=never", ColourWhen::never}};
+  for (const auto& entry : names) {
+    if (!same_name(value, entry.name)) continue;
+    opt_colour = entry.when;
+    return 0;
+  }
+  print_message_with(msg_bad_option, argument);
+  return exit_bad_option;
+}
+
 // /J reads JIS codes in place of the text's own encoding, so it goes with
 // Shift-JIS alone; /A is asked about first.
 int apply_jis() {
@@ -176,6 +208,7 @@ int apply_jis() {
 // reached only for a letter, so an argument of "/" alone is never read past.
 int apply_option(const char* argument) {
   if (is_encoding_option(argument)) return apply_encoding(argument);
+  if (is_colour_option(argument)) return apply_colour(argument);
   // Read at their place, as "?" is: what stands to their right is never
   // looked at. Spelled exactly, like --encoding=.
   if (std::strcmp(argument, "--help") == 0) show_help();

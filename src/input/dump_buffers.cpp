@@ -24,6 +24,7 @@ bool encoded_text() {
 // (where /N changes nothing) 19 character columns. Under auto the dump may
 // choose either.
 unsigned longest_line() {
+  if (colour_dump) return coloured_line_length;
   const unsigned shift_jis_line = opt_pc98 ? 88 : 80;
   const unsigned encoded_line = 82;
   switch (opt_encoding) {
@@ -69,6 +70,7 @@ DumpBuffers with_sample_block(DumpBuffers buffers) {
 // EUC-JP, UTF-8 and auto reserve what /N does, which covers their longer
 // lines.
 unsigned line_reserve() {
+  if (colour_dump) return coloured_line_length + (opt_guides ? 16u : 0u);
   return (opt_guides ? 96u : 80u) + (opt_pc98 || encoded_text() ? 8u : 0u);
 }
 
@@ -83,7 +85,10 @@ int starting_chunk_lines() {
 std::size_t output_buffer_size(int chunk_lines) {
   std::size_t reserved = static_cast<std::size_t>(chunk_lines) * line_reserve();
   std::size_t worst = worst_chunk_text(chunk_lines);
-  return reserved > worst ? reserved : worst;
+  // Colour stores its sequences 8 and 16 bytes at a time, up to 16 behind
+  // the text.
+  const std::size_t behind = colour_dump ? 16 : 0;
+  return (reserved > worst ? reserved : worst) + behind;
 }
 
 std::size_t data_buffer_size(int chunk_lines) {

@@ -63,6 +63,18 @@ bool write_text(TextStream stream, const char* text);
 // because these bytes are in the host's form of paths, not in the program's CP932.
 void write_path(TextStream stream, const char* path);
 
+// Whether standard output shows colour sequences as colour and the user
+// has not asked for none (NO_COLOR set and not empty): on Linux a terminal
+// with TERM set, not empty and not "dumb"; on Windows a console on which
+// virtual-terminal processing can be enabled, which this enables until the
+// process ends. Asked once, when colour was not asked for outright.
+bool stdout_shows_colour();
+
+// Colour was asked for outright: on Windows a console gets virtual-terminal
+// processing where it takes it, until the process ends; the sequences are
+// written in any case.
+void prepare_stdout_colour();
+
 // ---- Standard input --------------------------------------------------------
 
 // 1 when standard input comes from a file, a pipe or a socket; 0 when it is

@@ -22,7 +22,16 @@ void con_write(const char* text) {
   con_write_block(text, std::strlen(text));
 }
 
+namespace {
+bool dump_writes_held = false;
+}  // namespace
+
+void hold_dump_writes(bool held) {
+  dump_writes_held = held;
+}
+
 void con_write_block(const char* data, std::size_t size) {
+  if (dump_writes_held) return;
   if (!write_stdout_raw(data, size)) fail_after_refused_write();
 }
 

@@ -36,6 +36,10 @@ void con_write(const char* text);
 // The same for a block of known length.
 void con_write_block(const char* data, std::size_t size);
 
+// While held, con_write_block() writes nothing: the plain text that a bulk
+// renderer writes itself is coloured first and goes out coloured.
+void hold_dump_writes(bool held);
+
 // The file header block: the file-name, file-address and dump-address lines,
 // then the column header block; five writes.
 void print_file_header(const char* file_path, std::int32_t file_start, std::int32_t file_end,

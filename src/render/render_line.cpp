@@ -1,6 +1,7 @@
 #include "render_line.h"
 
 #include "char_column.h"
+#include "colour_lines.h"
 #include "dump_text.h"
 #include "encoded_column.h"
 #include "line_layout.h"
@@ -57,5 +58,6 @@ int render_line(char* line, std::int32_t address, const unsigned char* data, int
 
   out = put_line_end(out);
   *out = '\0';
+  if (colour_dump) colour_range_line(line, data, carry, first, last, more_follows);
   return result;
 }

@@ -5,23 +5,32 @@
 #include <cstdint>
 
 #include "builds/builds.h"
+#include "colour_lines.h"
 #include "render_lines_encoded.h"
+#include "render_lines_reference.h"
 
 namespace {
 
-RenderLinesFunction chosen = nullptr;
+const RenderBuild* chosen = nullptr;
 
-RenderLinesFunction chosen_function() {
-  if (chosen == nullptr) chosen = chosen_render_build().entry;
-  return chosen;
+const RenderBuild& chosen_build() {
+  if (chosen == nullptr) chosen = &chosen_render_build();
+  return *chosen;
 }
 
 }  // namespace
 
+RenderLinesFunction plain_renderer(const RenderBuild& build) {
+  // Under the reference cap EUC-JP and UTF-8 take their scalar renderer,
+  // the measure of the kernel in those encodings.
+  if (build.entry == render_lines_reference && dump_encoding() != Encoding::shift_jis)
+    return render_lines_encoded;
+  return build.entry;
+}
+
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
-  // The vector builds know Shift-JIS only.
-  if (dump_encoding() != Encoding::shift_jis)
-    return render_lines_encoded(output, address, data, carry, count);
-  return chosen_function()(output, address, data, carry, count);
+  if (colour_dump)
+    return render_coloured_lines(chosen_build(), output, address, data, carry, count);
+  return plain_renderer(chosen_build())(output, address, data, carry, count);
 }

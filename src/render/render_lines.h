@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "builds/builds.h"
 #include "settings.h"
 
 // Renders `count` (>= 1) whole lines from `data` (16 bytes each, followed by
@@ -11,6 +12,9 @@
 // many bytes of the line after the chunk it has shown.
 int render_lines(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count);
+
+// The plain renderer that `build` uses for the dump's encoding.
+RenderLinesFunction plain_renderer(const RenderBuild& build);
 
 // The bytes behind a chunk (or a line) that the drivers hold for the
 // renderers: the first bytes of the line after it, as many as its last

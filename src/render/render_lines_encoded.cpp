@@ -12,70 +12,10 @@
 
 #include "byte_lanes.h"
 #include "dump_text.h"
-#include "encoded_column.h"
+#include "encoded_characters.h"
 #include "line_layout.h"
 
 namespace {
-
-// ---- Eight bytes at a time ---------------------------------------------------------
-
-// The bytes at `p` as the lanes of an unsigned integer as wide as they are.
-template <typename Word>
-Word lanes_at(const void* p) {
-  Word word;
-  std::memcpy(&word, p, sizeof word);
-  return in_lane_order(word);
-}
-
-template <typename Word>
-void put_lanes(void* p, Word word) {
-  word = in_lane_order(word);
-  std::memcpy(p, &word, sizeof word);
-}
-
-std::uint64_t word_at(const unsigned char* p) {
-  return lanes_at<std::uint64_t>(p);
-}
-
-void put_word(char* p, std::uint64_t word) {
-  put_lanes(p, word);
-}
-
-constexpr std::uint64_t every_byte(unsigned char value) {
-  return 0x0101010101010101ull * value;
-}
-
-constexpr std::uint64_t high_bits = every_byte(0x80);
-
-// The flags of eight bytes (bit 7 of each byte, nothing else) as bits 0 to 7.
-std::uint32_t gather_flags(std::uint64_t flags) {
-  return lane_bits(flags >> 7);
-}
-
-// Bit 7 set in each byte from 20h to 7Eh: those that show as themselves.
-// The low seven bits of a byte plus at most 60h stay within the byte.
-std::uint64_t display_flags(std::uint64_t word) {
-  const std::uint64_t low = word & ~high_bits;
-  return ~word & (low + every_byte(0x60)) & ~(low + every_byte(0x01)) & high_bits;
-}
-
-// Eight bytes as they show alone (lone_byte): the display bytes as
-// themselves, every other byte ".".
-std::uint64_t lone_word(std::uint64_t word) {
-  const std::uint64_t hidden = ((~display_flags(word) & high_bits) >> 7) * 0xFF;
-  return (word & ~hidden) | (every_byte('.') & hidden);
-}
-
-// Bit 7 set in each byte from A1h to FEh.
-std::uint64_t euc_byte_flags(std::uint64_t word) {
-  const std::uint64_t low = word & ~high_bits;
-  return word & (low + every_byte(0x5F)) & ~(low + every_byte(0x01)) & high_bits;
-}
-
-// Bit 7 set in each byte that is 0.
-std::uint64_t zero_byte_flags(std::uint64_t word) {
-  return ~(((word & ~high_bits) + every_byte(0x7F)) | word) & high_bits;
-}
 
 // ---- Where characters may begin ----------------------------------------------------
 

@@ -1,5 +1,6 @@
-// The bulk renderer of EUC-JP and UTF-8 text. The vector builds know
-// Shift-JIS only, so render_lines() comes here in the other encodings.
+// The scalar bulk renderer of EUC-JP and UTF-8 text: what render_lines()
+// runs in these encodings under the reference cap (HEXORIUM_ISA=reference),
+// the measure of the vector kernel's builds, which render them otherwise.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,8 @@ int opt_ascii_only = 0;
 int opt_jis = 0;
 Encoding opt_encoding = Encoding::shift_jis;
 Encoding sampled_encoding = Encoding::shift_jis;
+ColourWhen opt_colour = ColourWhen::auto_detect;
+bool colour_dump = false;
 
 void reset_settings() {
   start_address = 0;
@@ -17,4 +19,6 @@ void reset_settings() {
   opt_decimal = opt_pc98 = opt_guides = opt_no_gaiji = opt_ascii_only = opt_jis = 0;
   opt_encoding = Encoding::shift_jis;
   sampled_encoding = Encoding::shift_jis;
+  opt_colour = ColourWhen::auto_detect;
+  colour_dump = false;
 }

@@ -33,6 +33,16 @@ inline Encoding dump_encoding() {
   return opt_encoding == Encoding::automatic ? sampled_encoding : opt_encoding;
 }
 
+// When dump lines are coloured (--color=WHEN): at a terminal that shows
+// colour (auto), always, or never. Every specified output is the plain dump;
+// colour is only ever asked for.
+enum class ColourWhen : unsigned char { auto_detect, always, never };
+extern ColourWhen opt_colour;
+
+// Whether this run colours its dump lines: opt_colour settled once by the
+// entry, from what standard output is. Read-only from the first dump on.
+extern bool colour_dump;
+
 // The bytes behind a line's sixteen that its last character may take: the
 // longest character less one byte. Under auto the drivers take them before
 // the dump has chosen, so as many as the longest of the three needs.

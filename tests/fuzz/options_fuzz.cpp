@@ -78,6 +78,21 @@ EncodingName encoding_named(const std::string& argument) {
   return {};
 }
 
+// --color and --colour, alone or with =auto, =always or =never in any case.
+bool colour_option(const std::string& argument) {
+  std::string rest;
+  if (argument.rfind("--colour", 0) == 0) {
+    rest = argument.substr(8);
+  } else if (argument.rfind("--color", 0) == 0) {
+    rest = argument.substr(7);
+  } else {
+    return false;
+  }
+  for (char& c : rest)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return rest.empty() || rest == "=auto" || rest == "=always" || rest == "=never";
+}
+
 Stop first_stop_by_letter(const std::vector<std::string>& args) {
   bool ascii = false, jis = false, multi_byte = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -91,6 +106,7 @@ Stop first_stop_by_letter(const std::vector<std::string>& args) {
       multi_byte = encoding.multi_byte;
       continue;
     }
+    if (colour_option(args[i])) continue;
     const char letter = letter_of(args[i]);
     if (letter == '?') return {6, "", i};
     if (letter == 'A' || letter == 'J') {

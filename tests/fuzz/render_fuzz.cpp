@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "builds/builds.h"
+#include "colour_lines.h"
 #include "fake_platform.h"
 #include "fuzz_checks.h"
 #include "render_line.h"
 #include "render_lines.h"
+#include "render_lines_encoded.h"
 #include "render_lines_reference.h"
 #include "settings.h"
 
@@ -188,12 +190,18 @@ void check_render_lines(const Case& c) {
   FUZZ_CHECK(fast.text == reference.text, fast.text);
   FUZZ_CHECK(fast.carry == reference.carry, fast.text);
   // Every other build this processor runs must agree too, not only the one
-  // render_lines() chose; they serve Shift-JIS alone.
+  // render_lines() chose, in every encoding.
   for (const RenderBuild& build : render_builds()) {
-    if (encoded() || !render_build_supported(build)) continue;
+    if (!render_build_supported(build)) continue;
     const Chunk other = run_bulk(build.entry, c);
     FUZZ_CHECK(other.text == reference.text, build.name);
     FUZZ_CHECK(other.carry == reference.carry, build.name);
+  }
+  // And the scalar renderer of EUC-JP and UTF-8 that the reference cap runs.
+  if (encoded()) {
+    const Chunk scalar = run_bulk(render_lines_encoded, c);
+    FUZZ_CHECK(scalar.text == reference.text, scalar.text);
+    FUZZ_CHECK(scalar.carry == reference.carry, scalar.text);
   }
 
   const std::vector<std::string_view> lines = split_chunk(fast.text, c);
@@ -223,6 +231,66 @@ void check_render_lines(const Case& c) {
   if (alike_at_end()) FUZZ_CHECK(carry == fast.carry, fast.text);
 }
 
+// The text without its colour sequences.
+std::string without_colour(std::string_view text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      const std::size_t end = text.find('m', i);
+      FUZZ_CHECK(end != std::string_view::npos, text.substr(i, 40));
+      i = end;
+      continue;
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// In colour, every build and the single-line renderer give the plain text
+// once the sequences are removed, and every build the same colours. A chunk
+// begins with no carry here: a carried byte's colour comes from the line
+// before it, which a chunk of its own does not have.
+void check_colour(Case c) {
+  c.carry = 0;
+  colour_dump = false;
+  const Chunk plain = run_bulk(render_lines_reference, c);
+  colour_dump = true;
+  std::size_t guides = 0;
+  for (unsigned i = 0; i < c.count; ++i) guides += opt_guides && ((c.address + 16 * i) & 0xFF) == 0;
+  const std::size_t room = c.count * coloured_line_length + 160 * guides + 16;
+  std::string reference;
+  for (const RenderBuild& build : render_builds()) {
+    if (!render_build_supported(build)) continue;
+    std::vector<char> output(room);
+    std::vector<unsigned char> data(c.data);
+    fake().stdout_raw.clear();
+    fake().raw_writes.clear();
+    const int carry = render_coloured_lines(
+        build, output.data(), static_cast<std::int32_t>(c.address), data.data(), 0, c.count);
+    const std::string text = fake().stdout_raw;
+    FUZZ_CHECK(fake().raw_writes.size() == 1, build.name);
+    FUZZ_CHECK(text.size() + 16 <= room, build.name);
+    FUZZ_CHECK(without_colour(text) == plain.text, text);
+    FUZZ_CHECK(carry == plain.carry, build.name);
+    if (reference.empty()) reference = text;
+    FUZZ_CHECK(text == reference, build.name);
+  }
+
+  const int carry = c.first == 0 ? c.carry : 0;
+  std::vector<unsigned char> window(c.data);
+  char line[coloured_line_length + 1 + 16];
+  char uncoloured[89];
+  colour_dump = false;
+  render_line(uncoloured, static_cast<std::int32_t>(c.address), window.data(), carry, c.first,
+              c.last, c.more_follows);
+  colour_dump = true;
+  render_line(line, static_cast<std::int32_t>(c.address), window.data(), carry, c.first, c.last,
+              c.more_follows);
+  FUZZ_CHECK(std::strlen(line) <= coloured_line_length, line);
+  FUZZ_CHECK(without_colour(line) == uncoloured, line);
+  colour_dump = false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
@@ -230,6 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const Case c = read_case(input, size);
   check_render_line(c);
   check_render_lines(c);
+  check_colour(c);
   reset_fake();
   return 0;
 }

@@ -147,6 +147,14 @@ void write_path(TextStream stream, const char* path) {
   write_text(stream, path);
 }
 
+bool stdout_shows_colour() {
+  return current->shows_colour;
+}
+
+void prepare_stdout_colour() {
+  current->colour_prepared = true;
+}
+
 int stdin_redirected() {
   return current->stdin_redirected;
 }

@@ -35,6 +35,11 @@ struct FakeState {
   std::string stderr_text;                      // write_text/write_path on standard error
   std::string stdout_all;                       // both kinds of standard output, in order
 
+  // Colour: what stdout_shows_colour() answers, and whether colour was
+  // asked for outright (prepare_stdout_colour()).
+  bool shows_colour = false;
+  bool colour_prepared = false;
+
   // Standard input.
   int stdin_redirected = 0;
   bool stdin_is_stdout = false;  // standard input is the file standard output writes

@@ -41,6 +41,7 @@ inline std::string usage_text() {
 // What --help shows after the usage text: the long options.
 inline constexpr const char* long_option_lines[] = {
     "long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8, auto)",
+    "           --color=WHEN    ･･･ 色付け指定 (auto, always, never)",
     "           --help          ･･･ この説明を表示します。",
     "           --version       ･･･ 版数を表示します。",
 };

@@ -277,3 +277,36 @@ TEST(Entry, SlashArgumentsWherePathsTakeBackslashes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the dump is coloured: auto follows what standard output shows,
+// always prepares it for colour whatever it is, never does neither; and a
+// file's dump then carries the sequences or not.
+TEST(Entry, ColourSettledFromTheOptionAndStandardOutput) {
+  const struct {
+    std::vector<std::string> args;
+    bool shows_colour;
+    bool coloured;
+    bool prepared;
+  } rows[] = {
+      {{"a.bin"}, true, true, false},
+      {{"a.bin"}, false, false, false},
+      {{"--color=auto", "a.bin"}, true, true, false},
+      {{"--color=never", "a.bin"}, true, false, false},
+      {{"--colour=always", "a.bin"}, false, true, true},
+      {{"--color", "a.bin"}, true, true, true},
+  };
+  for (const auto& row : rows) {
+    reset_fake();
+    fake().files["a.bin"] = FakeFile{"AB"};
+    fake().shows_colour = row.shows_colour;
+    EXPECT_EQ(run_entry(row.args), 0);
+    EXPECT_EQ(colour_dump, row.coloured);
+    EXPECT_EQ(fake().colour_prepared, row.prepared);
+    EXPECT_EQ(fake().stdout_raw.find("\x1b[36m41 42 ") != std::string::npos, row.coloured);
+  }
+  reset_fake();
+}
+
+}  // namespace

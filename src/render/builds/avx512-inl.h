@@ -46,6 +46,15 @@ struct Avx512 {
   }
   static vec shuffle(vec table, vec index) { return _mm512_shuffle_epi8(table, index); }
   static vec shift_right_bits4(vec v) { return _mm512_srli_epi16(v, 4); }
+  // Each 16-bit lane's bits, n places.
+  template <int n>
+  static vec shift_words_left(vec v) {
+    return _mm512_slli_epi16(v, n);
+  }
+  template <int n>
+  static vec shift_words_right(vec v) {
+    return _mm512_srli_epi16(v, n);
+  }
   static vec interleave_low(vec a, vec b) { return _mm512_unpacklo_epi8(a, b); }
   static vec interleave_high(vec a, vec b) { return _mm512_unpackhi_epi8(a, b); }
   template <int n>

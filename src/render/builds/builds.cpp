@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colour_lines_whole.h"
 #include "render_lines_reference.h"
 
 // The compiler's own headers for the CPUID and XGETBV instructions.
@@ -57,19 +58,21 @@ enum Feature : std::uint32_t {
 };
 
 constexpr RenderBuild builds[] = {
-    {"reference", 0, render_lines_reference},
-    {"portable", 0, portable_build::render_chunk},
+    {"reference", 0, render_lines_reference, colour_whole_lines},
+    {"portable", 0, portable_build::render_chunk, colour_whole_lines},
 #if HEXORIUM_SSE_BUILDS
-    {"sse2", x86_sse2, sse2_build::render_chunk},
-    {"ssse3", x86_sse2 | x86_ssse3, ssse3_build::render_chunk},
+    {"sse2", x86_sse2, sse2_build::render_chunk, sse2_colour::colour_whole_lines},
+    {"ssse3", x86_sse2 | x86_ssse3, ssse3_build::render_chunk, ssse3_colour::colour_whole_lines},
 #endif
 #if HEXORIUM_AVX_BUILDS
-    {"avx2", x86_avx2 | x86_bmi | x86_ymm_saved, avx2_build::render_chunk},
-    {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk},
+    {"avx2", x86_avx2 | x86_bmi | x86_ymm_saved, avx2_build::render_chunk,
+     avx2_colour::colour_whole_lines},
+    {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk,
+     avx2_colour::colour_whole_lines},
 #endif
 #if HEXORIUM_NEON_BUILD
     // NEON is part of the architecture: no feature to ask for.
-    {"neon", 0, neon_build::render_chunk},
+    {"neon", 0, neon_build::render_chunk, colour_whole_lines},
 #endif
 };
 

@@ -30,10 +30,15 @@ using RenderLinesSignature = int(char* output, std::int32_t address, const unsig
                                  int carry, unsigned count);
 using RenderLinesFunction = RenderLinesSignature*;
 
+// Colours whole Shift-JIS lines (colour_lines_whole.h).
+struct WholeLines;
+using ColourLinesFunction = char* (*)(char* out, WholeLines& lines);
+
 struct RenderBuild {
   const char* name;        // as HEXORIUM_ISA takes it
   std::uint32_t features;  // the processor features it needs (bits of builds.cpp)
   RenderLinesFunction entry;
+  ColourLinesFunction colour;  // the pass that colours its lines, in its instruction set
 };
 
 // The builds of this binary, those of the architecture it is for only: the

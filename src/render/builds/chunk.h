@@ -7,6 +7,7 @@
 // not inline runs on any processor.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -16,6 +17,8 @@
 
 #include "byte_lanes.h"
 #include "dump_text.h"
+#include "encoded_characters.h"
+#include "encoded_ranges.h"
 #include "kernel_tables.h"
 #include "settings.h"
 
@@ -23,12 +26,14 @@
 
 // Which pairs the column forms: Shift-JIS characters, only the gaiji
 // characters that /G hides before /A is asked (/A /G), none (/A), or JIS
-// codes (/J, which asks neither /G nor /A).
-enum class Pairs : unsigned char { shift_jis, gaiji_only, none, jis };
+// codes (/J, which asks neither /G nor /A); in the other encodings EUC-JP
+// or UTF-8 characters, or none (/A), where a byte alone shows only from
+// 20h to 7Eh.
+enum class Pairs : unsigned char { shift_jis, gaiji_only, none, jis, euc_jp, utf8, encoded_none };
 
 struct Mode {
   Pairs pairs = Pairs::none;
-  bool hide_gaiji = false;  // /G with Shift-JIS pairs
+  bool hide_gaiji = false;  // /G with Shift-JIS, EUC-JP or UTF-8 characters
   bool pc98 = false;        // /N, where a pair can take the extra space
 };
 
@@ -36,21 +41,33 @@ constexpr bool operator==(const Mode& a, const Mode& b) {
   return a.pairs == b.pairs && a.hide_gaiji == b.hide_gaiji && a.pc98 == b.pc98;
 }
 
+constexpr bool is_encoded(Mode mode) {
+  return mode.pairs == Pairs::euc_jp || mode.pairs == Pairs::utf8 ||
+         mode.pairs == Pairs::encoded_none;
+}
+
 // The settings that the kernel's loops depend on, as the bits of a number.
 enum SettingBit : unsigned {
   setting_jis = 1,
   setting_ascii_only = 2,
   setting_no_gaiji = 4,
-  setting_pc98 = 8
+  setting_pc98 = 8,
+  setting_euc_jp = 16,
+  setting_utf8 = 32
 };
-inline constexpr unsigned setting_combinations = 16;
+inline constexpr unsigned setting_combinations = 64;
 
 // The mode that a combination of settings comes to. /J asks neither /G nor
 // /A; under /A no pair can take the extra space of /N, and /G keeps the
-// gaiji characters it hides as the only pairs.
+// gaiji characters it hides as the only pairs. In EUC-JP and UTF-8 /N
+// changes nothing, and /A leaves every byte alone.
 constexpr Mode mode_of_settings(unsigned settings) {
   const bool pc98 = (settings & setting_pc98) != 0;
   const bool no_gaiji = (settings & setting_no_gaiji) != 0;
+  if (settings & (setting_euc_jp | setting_utf8)) {
+    if (settings & setting_ascii_only) return {Pairs::encoded_none, false, false};
+    return {settings & setting_utf8 ? Pairs::utf8 : Pairs::euc_jp, no_gaiji, false};
+  }
   if (settings & setting_jis) return {Pairs::jis, false, pc98};
   if (settings & setting_ascii_only)
     return no_gaiji ? Mode{Pairs::gaiji_only, true, false} : Mode{Pairs::none, false, false};
@@ -79,7 +96,9 @@ inline constexpr unsigned mode_count = modes.count;
 
 inline unsigned current_settings() {
   return (opt_jis ? setting_jis : 0u) | (opt_ascii_only ? setting_ascii_only : 0u) |
-         (opt_no_gaiji ? setting_no_gaiji : 0u) | (opt_pc98 ? setting_pc98 : 0u);
+         (opt_no_gaiji ? setting_no_gaiji : 0u) | (opt_pc98 ? setting_pc98 : 0u) |
+         (dump_encoding() == Encoding::euc_jp ? setting_euc_jp : 0u) |
+         (dump_encoding() == Encoding::utf8 ? setting_utf8 : 0u);
 }
 
 // The index in `modes` of the current settings' mode.
@@ -146,7 +165,7 @@ struct ChunkState {
   bool guides;            // /H
   std::uint32_t address;  // of the next line
   std::uint64_t page;     // page_digits(address)
-  int carry;
+  int carry;              // 0 or 1 in Shift-JIS, up to look_ahead_bytes() in the other encodings
 };
 
 // A line at a multiple of 100h begins a new page of address digits and,
@@ -215,7 +234,8 @@ inline int render_lines_in_blocks(BlockRun run, char* output, std::int32_t addre
   while (rest > 0) {
     const unsigned lines = rest < block_lines ? rest : block_lines;
     unsigned char rest_data[block_bytes + 32] = {};
-    std::memcpy(rest_data, rest_lines, 16 * lines + 1);
+    std::memcpy(rest_data, rest_lines,
+                16 * lines + static_cast<unsigned>(look_ahead_bytes(opt_encoding)));
     // Four lines of 88 bytes at most, one column header block among them,
     // and what the last line may write behind its end.
     char rest_text[block_lines * 88 + 160 + 128];

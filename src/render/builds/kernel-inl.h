@@ -135,12 +135,17 @@ struct Block {
 
 struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
-  std::uint64_t hidden;  // ... and shows ".."
+  std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
   std::uint64_t spaced;  // ... and takes the extra space of /N
+  std::uint64_t narrow;  // UTF-8: a well-formed 2-byte sequence begins at the byte
 };
 
+#include "kernel_encoded-inl.h"
+
 template <Mode mode>
-[[gnu::always_inline]] inline BlockPairs find_pairs(const Block& block, int carry) {
+[[gnu::always_inline]] inline BlockPairs find_pairs(const Block& block, const unsigned char* data,
+                                                    int carry) {
+  if constexpr (is_encoded(mode)) return encoded_pairs<mode>(block, data, carry);
   std::uint64_t candidates = 0, hides = 0, spaces = 0;
   for (unsigned r = 0; r < block_regs; ++r) {
     const unsigned shift = 16 * reg_lines * r;
@@ -159,7 +164,7 @@ template <Mode mode>
     }
   }
   const std::uint64_t starts = pair_starts_of_block(candidates, carry);
-  return {starts, mode.pairs == Pairs::gaiji_only ? starts : starts & hides, starts & spaces};
+  return {starts, mode.pairs == Pairs::gaiji_only ? starts : starts & hides, starts & spaces, 0};
 }
 
 // ---- The lines of a block -----------------------------------------------------------
@@ -176,9 +181,17 @@ struct BlockMasks {
 template <Mode mode>
 [[gnu::always_inline]] inline BlockMasks block_masks(const BlockPairs& pairs, int carry) {
   BlockMasks masks{};
+  if constexpr (mode.pairs == Pairs::encoded_none) return masks;
+  if constexpr (mode.pairs == Pairs::utf8) {
+    masks.shown = Simd::spread(utf8_covered_bytes(pairs, carry));
+    return masks;
+  }
+  // In EUC-JP a line that begins with two bytes carried is left to the
+  // column rules, so that one carried byte is all the vector shows.
   const std::uint64_t seconds = (pairs.starts << 1) | static_cast<std::uint64_t>(carry);
   masks.shown = Simd::spread(pairs.starts | seconds);
-  if constexpr (mode.pairs == Pairs::jis) masks.firsts = Simd::spread(pairs.starts);
+  if constexpr (mode.pairs == Pairs::jis || mode.pairs == Pairs::euc_jp)
+    masks.firsts = Simd::spread(pairs.starts);
   if constexpr (mode.pairs != Pairs::none)
     masks.crossed = Simd::spread(crossed_lanes(pairs.starts));
   if constexpr (mode.pairs == Pairs::shift_jis && mode.hide_gaiji) {
@@ -206,6 +219,15 @@ template <Mode mode>
                         Simd::select(alone_dotted, dot, x));
   } else if constexpr (mode.pairs == Pairs::none) {
     return Simd::select(alone_dotted, dot, x);
+  } else if constexpr (mode.pairs == Pairs::encoded_none) {
+    return encoded_alone(x);
+  } else if constexpr (mode.pairs == Pairs::utf8) {
+    return Simd::select(Simd::expand(masks.shown, r), repeated(' '), encoded_alone(x));
+  } else if constexpr (mode.pairs == Pairs::euc_jp) {
+    const EucTexts texts = euc_texts<mode>(x, block.next[r]);
+    const vec converted = Simd::select(Simd::expand(masks.firsts, r), texts.first,
+                                       Simd::template shift_lanes_up<1>(texts.second));
+    return Simd::select(Simd::expand(masks.shown, r), converted, encoded_alone(x));
   } else if constexpr (mode.pairs == Pairs::gaiji_only) {
     return Simd::select(Simd::either(alone_dotted, Simd::expand(masks.shown, r)), dot, x);
   } else {
@@ -221,11 +243,15 @@ template <Mode mode>
 [[gnu::always_inline]] inline vec line_ends_of(const Block& block, vec line_after,
                                                const BlockMasks& masks, unsigned r) {
   const vec plain = Simd::constant(lane_constants.end_plain);
-  if constexpr (mode.pairs == Pairs::none) {
+  if constexpr (mode.pairs == Pairs::none || mode.pairs == Pairs::utf8 ||
+                mode.pairs == Pairs::encoded_none) {
     return plain;
   } else {
     vec seventeenth = line_after;
-    if constexpr (mode.pairs == Pairs::jis) {
+    if constexpr (mode.pairs == Pairs::euc_jp) {
+      seventeenth = Simd::template shift_lanes_down<15>(
+          euc_texts<mode>(block.bytes[r], block.next[r]).second);
+    } else if constexpr (mode.pairs == Pairs::jis) {
       seventeenth =
           Simd::template shift_lanes_down<15>(jis_second_bytes(block.next[r], block.bytes[r]));
     } else if constexpr (mode.pairs == Pairs::gaiji_only) {
@@ -298,6 +324,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
   vec page{};
   if constexpr (address_in_vector) page = Simd::low_words(state.page);
   auto carried = static_cast<unsigned>(state.carry);
+  bool carried_unshown = false;  // UTF-8: the vector gave the carried bytes no space
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
   for (unsigned r = 0; r < block_regs; ++r) {
@@ -312,6 +339,9 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       }
       parts = line_parts(x, column, end, head);
     }
+    std::uint16_t code_points[code_point_room];
+    if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle)
+      store_code_points(code_points, block, data, r);
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
       const unsigned i = reg_lines * r + l;
@@ -326,21 +356,32 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
         const unsigned line_in_page = page_may_start ? (state.address >> 4) & 15 : first_line + i;
         put_address_digits(out, state.page, line_in_page);
       }
-      // The column two before the character column holds a space in any
-      // case; a carried byte 0 gets its space at the column's start.
-      out[column_start - 2 + 2 * carried] = ' ';
-      const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
-      const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
-      if (spaced && spaced_here != 0) {
-        out = insert_extra_spaces(out, spaced_here, crossed);
+      if constexpr (mode.pairs == Pairs::euc_jp) {
+        out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
+      } else if constexpr (mode.pairs == Pairs::utf8) {
+        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, pairs, i, carried,
+                                     carried_unshown);
+      } else if constexpr (mode.pairs == Pairs::encoded_none) {
+        out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {
-        out += 79 + crossed;
+        // The column two before the character column holds a space in any
+        // case; a carried byte 0 gets its space at the column's start.
+        out[column_start - 2 + 2 * carried] = ' ';
+        const auto crossed = static_cast<unsigned>(pairs.starts >> (16 * i + 15)) & 1;
+        const auto spaced_here = static_cast<unsigned>(pairs.spaced >> (16 * i)) & 0xFFFFu;
+        if (spaced && spaced_here != 0) {
+          out = insert_extra_spaces(out, spaced_here, crossed);
+        } else {
+          out += 79 + crossed;
+        }
+        carried = crossed;
       }
-      carried = crossed;
       if constexpr (page_may_start) state.address += 16;
     }
   }
-  state.carry = carry_after(pairs.starts, whole ? block_lines : in_block);
+  // The lines of EUC-JP and UTF-8 kept their carry as they went.
+  state.carry = is_encoded(mode) ? static_cast<int>(carried)
+                                 : carry_after(pairs.starts, whole ? block_lines : in_block);
   if constexpr (!page_may_start) state.address += 16 * block_lines;
   return out;
 }
@@ -351,7 +392,7 @@ template <Mode mode, bool whole, bool page_may_start>
 [[gnu::always_inline]] inline char* render_block(char* out, const unsigned char* data,
                                                  unsigned in_block, ChunkState& state) {
   const Block block = load_block(data);
-  const BlockPairs pairs = find_pairs<mode>(block, state.carry);
+  const BlockPairs pairs = find_pairs<mode>(block, data, state.carry);
   const BlockMasks masks = block_masks<mode>(pairs, state.carry);
   return put_block_lines<mode, whole, page_may_start, mode.pc98>(out, data, in_block, block, pairs,
                                                                  masks, state);
@@ -387,5 +428,7 @@ inline constexpr std::array<BlockRun, mode_count> block_runs =
 
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
-  return render_lines_in_blocks(block_runs[current_mode()], output, address, data, carry, count);
+  const unsigned mode = current_mode();
+  if (modes.of[mode].pairs == Pairs::utf8) prepare_character_texts();
+  return render_lines_in_blocks(block_runs[mode], output, address, data, carry, count);
 }

@@ -43,6 +43,15 @@ struct Neon {
   static vec shuffle(vec table, vec index) { return vqtbl1q_u8(table, index); }
   // Each use keeps only the low nibble, so a shift of bytes serves.
   static vec shift_right_bits4(vec v) { return vshrq_n_u8(v, 4); }
+  // Each 16-bit lane's bits, n places (lane order is byte order here).
+  template <int n>
+  static vec shift_words_left(vec v) {
+    return vreinterpretq_u8_u16(vshlq_n_u16(vreinterpretq_u16_u8(v), n));
+  }
+  template <int n>
+  static vec shift_words_right(vec v) {
+    return vreinterpretq_u8_u16(vshrq_n_u16(vreinterpretq_u16_u8(v), n));
+  }
   static vec interleave_low(vec a, vec b) { return vzip1q_u8(a, b); }
   static vec interleave_high(vec a, vec b) { return vzip2q_u8(a, b); }
   // Lanes n to 15 of `low`, then lanes 0 to n - 1 of `high`.

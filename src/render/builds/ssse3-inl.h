@@ -7,6 +7,15 @@ struct Ssse3 : Sse2 {
 
   static vec shuffle(vec table, vec index) { return vec(_mm_shuffle_epi8(raw(table), raw(index))); }
   static vec shift_right_bits4(vec v) { return vec(_mm_srli_epi16(raw(v), 4)); }
+  // Each 16-bit lane's bits, n places.
+  template <int n>
+  static vec shift_words_left(vec v) {
+    return vec(_mm_slli_epi16(raw(v), n));
+  }
+  template <int n>
+  static vec shift_words_right(vec v) {
+    return vec(_mm_srli_epi16(raw(v), n));
+  }
   static vec interleave_low(vec a, vec b) { return vec(_mm_unpacklo_epi8(raw(a), raw(b))); }
   static vec interleave_high(vec a, vec b) { return vec(_mm_unpackhi_epi8(raw(a), raw(b))); }
   // Lanes n to 15 of `low`, then lanes 0 to n - 1 of `high`, in each line.

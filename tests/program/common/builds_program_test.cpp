@@ -2,7 +2,7 @@
 // runs, chosen through HEXORIUM_ISA, against the same program with the
 // reference renderer: a file that spans chunks, of random bytes and of
 // Japanese text in each encoding, under every option combination and
-// encoding, byte for byte the same dump.
+// encoding, plain and in colour, byte for byte the same dump.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,7 +54,8 @@ std::string mixed_bytes() {
 }
 
 // /J /N /G /A /H in every combination but /J with /A, which the entry
-// refuses; then the other encodings with each option that applies to them.
+// refuses; then the other encodings with each option that applies to them;
+// then all of these once more in colour.
 std::vector<std::vector<std::string>> option_sets() {
   std::vector<std::vector<std::string>> sets;
   const char* const letters[] = {"/J", "/N", "/G", "/A", "/H"};
@@ -72,6 +73,12 @@ std::vector<std::vector<std::string>> option_sets() {
       if (*option != '\0') set.push_back(option);
       sets.push_back(set);
     }
+  }
+  const std::size_t plain = sets.size();
+  for (std::size_t i = 0; i < plain; ++i) {
+    std::vector<std::string> coloured = sets[i];
+    coloured.push_back("--color=always");
+    sets.push_back(coloured);
   }
   return sets;
 }

@@ -134,8 +134,12 @@ class TerminalLineEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("LC_ALL", "C", 1);
+    // The dump at a terminal without its colour: these runs are about the
+    // line ends.
+    setenv("NO_COLOR", "1", 1);
     dir_.write("data.bin", data_);
   }
+  void TearDown() override { unsetenv("NO_COLOR"); }
 
   TempDir dir_;
   const std::string data_ = expected::printable_bytes(0x300);

@@ -86,6 +86,7 @@ class OnTmux : public ::testing::Test {
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     unsetenv("TMUX");
+    unsetenv("NO_COLOR");
     if (run_program({"tmux", "-V"}).exit_code != 0) GTEST_SKIP() << "tmux is not installed";
     socket_ = socket_dir_.path() + "/tmux";
   }
@@ -94,14 +95,25 @@ class OnTmux : public ::testing::Test {
     if (!socket_.empty()) run_program({"tmux", "-S", socket_, "kill-server"});
   }
 
+  // A server of its own for the next run, on a socket of its own: a new one
+  // on the socket of a server just killed may find it still going.
+  void next_server() {
+    TearDown();
+    socket_ = socket_dir_.path() + "/tmux-" + std::to_string(++servers_);
+  }
+
   // Runs hexorium with `args` in `cwd` on a 120 x 50 terminal and returns
   // the screen's lines up to the marker printed after it, with the exit
-  // code behind the marker.
+  // code behind the marker. `env` runs it through env(1) with those words
+  // (NAME=value, -u NAME); `escapes` keeps the colours, as tmux writes them.
   std::vector<std::string> screen_of(const std::vector<std::string>& args, const std::string& cwd,
-                                     int* exit_code) {
+                                     int* exit_code, const std::vector<std::string>& env = {},
+                                     bool escapes = false) {
     std::string command = "cd";
     append_quoted(command, cwd);
     command += " &&";
+    if (!env.empty()) command += " env";
+    for (const auto& word : env) append_quoted(command, word);
     for (const auto& word : hexorium_command()) append_quoted(command, word);
     for (const auto& arg : args) append_quoted(command, arg);
     command += "; printf '%s %s\\n' ";
@@ -114,9 +126,10 @@ class OnTmux : public ::testing::Test {
     std::vector<std::string> lines;
     // Bounded: ten seconds at most for a run that takes milliseconds.
     for (int attempt = 0; attempt < 100; ++attempt) {
-      lines = lines_of(
-          run_program({"tmux", "-u", "-S", socket_, "capture-pane", "-p", "-N", "-t", "hexorium"})
-              .text);
+      std::vector<std::string> capture = {"tmux", "-u", "-S", socket_, "capture-pane", "-p", "-N"};
+      if (escapes) capture.push_back("-e");
+      capture.insert(capture.end(), {"-t", "hexorium"});
+      lines = lines_of(run_program(capture).text);
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind(done_marker, 0) == 0) {
           *exit_code = std::atoi(lines[i].c_str() + std::string(done_marker).size());
@@ -133,6 +146,7 @@ class OnTmux : public ::testing::Test {
  private:
   TempDir socket_dir_;
   std::string socket_;
+  int servers_ = 0;
 };
 
 TEST_F(OnTmux, UsageReadsAsJapanese) {
@@ -304,6 +318,103 @@ TEST_F(OnTmux, EucJpTextReadsAsJapanese) {
       screen_of({"--encoding=euc-jp", "euc.txt"}, dir.path(), &exit_code),
       run_hexorium({"--encoding=euc-jp", "euc.txt"}, Stdin::none(), dir.path()).out);
   EXPECT_EQ(exit_code, 0);
+}
+
+// ---- Colour -------------------------------------------------------------------------
+
+// The first example line of the colour rules: each class once.
+const std::string colour_fixture = bytes({0x41, 0x42, 0x00, 0x0A, 0x82, 0xA0, 0xFF, 0x41, 0x43,
+                                          0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A});
+
+std::string dump_line_of(const std::vector<std::string>& screen) {
+  for (const std::string& line : screen)
+    if (line.rfind("00000000: ", 0) == 0) return line;
+  ADD_FAILURE() << "no dump line on the screen: " << testing::PrintToString(screen);
+  return {};
+}
+
+// At a terminal the dump is coloured by default, in the palette: cyan for
+// ASCII, bright black for 00h, green for control bytes, magenta for a
+// character, yellow for a byte shown as "." (tmux writes its own reset).
+TEST_F(OnTmux, ColourByDefaultInThePalette) {
+  TempDir dir;
+  dir.write("c.bin", colour_fixture);
+  int exit_code = -1;
+  const std::string line = dump_line_of(screen_of({"c.bin"}, dir.path(), &exit_code, {}, true));
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(line.rfind("00000000: \x1b[36m41 42 \x1b[90m00 \x1b[32m0A \x1b[35m82 A0 \x1b[33mFF "
+                       "\x1b[36m41",
+                       0),
+            0u)
+      << line;
+  EXPECT_NE(line.find("-\x1b[36m43 44 45 46 47 48 49 4A   AB\x1b[90m.\x1b[32m.\x1b[35mあ"
+                      "\x1b[33m.\x1b[36mACDEFGHIJ "),
+            std::string::npos)
+      << line;
+}
+
+// NO_COLOR that is set and not empty, a TERM that is empty, unset or
+// "dumb" keep auto from colouring; --color=always colours all the same,
+// --color=never never does.
+TEST_F(OnTmux, ColourByTheEnvironmentAndTheOption) {
+  TempDir dir;
+  dir.write("c.bin", colour_fixture);
+  const struct {
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    bool coloured;
+  } rows[] = {
+      {{"NO_COLOR=1"}, {}, false},
+      {{"NO_COLOR="}, {}, true},
+      {{"TERM=dumb"}, {}, false},
+      {{"TERM="}, {}, false},
+      {{"-u", "TERM"}, {}, false},
+      {{"TERM=xterm"}, {"--color=auto"}, true},
+      {{"NO_COLOR=1", "TERM=dumb"}, {"--color=always"}, true},
+      {{}, {"--colour=never"}, false},
+  };
+  for (const auto& row : rows) {
+    std::vector<std::string> args = row.args;
+    args.push_back("c.bin");
+    int exit_code = -1;
+    const std::string line = dump_line_of(screen_of(args, dir.path(), &exit_code, row.env, true));
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(line.find("\x1b[") != std::string::npos, row.coloured)
+        << testing::PrintToString(row.env) << " " << line;
+    next_server();
+  }
+}
+
+// A pipe and a file get the plain dump unless colour is asked for; with
+// --color=always the dump is the CP932 text with the sequences, and
+// without them the plain dump again.
+TEST(ColourOffTheTerminal, PlainUnlessAsked) {
+  TempDir dir;
+  dir.write("c.bin", colour_fixture);
+  const ::Run plain = run_hexorium({"c.bin"}, Stdin::none(), dir.path());
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+  const ::Run asked = run_hexorium({"--color=always", "c.bin"}, Stdin::none(), dir.path());
+  EXPECT_NE(asked.out.find("00000000: \x1b[36m41 42 \x1b[90m00 \x1b[32m0A \x1b[35m82 A0 "
+                           "\x1b[33mFF \x1b[36m41\x1b[0m-\x1b[36m43 44 45 46 47 48 49 4A   "
+                           "AB\x1b[90m.\x1b[32m.\x1b[35m\x82\xA0\x1b[33m.\x1b[36mACDEFGHIJ "
+                           "\x1b[0m\r\n"),
+            std::string::npos);
+  std::string stripped;
+  for (std::size_t i = 0; i < asked.out.size(); ++i) {
+    if (asked.out.compare(i, 2, "\x1b[") == 0) {
+      i = asked.out.find('m', i);
+      continue;
+    }
+    stripped += asked.out[i];
+  }
+  EXPECT_EQ(stripped, plain.out);
+
+  // Into a file, with the terminal's own TERM in the environment.
+  std::vector<std::string> to_file_words{
+      "sh", "-c", "cd \"$0\" && TERM=xterm \"$@\" c.bin > out.txt && cat out.txt", dir.path()};
+  for (const auto& word : hexorium_command()) to_file_words.push_back(word);
+  const Output to_file = run_program(to_file_words);
+  EXPECT_EQ(to_file.text, plain.out);
 }
 
 }  // namespace

@@ -33,15 +33,20 @@ fail() {
 # Runs `hexorium.exe ARGS` on a console in `$work` through the shell line
 # "$exe ARGS $redirections"; the screen, without the blanks at the ends of
 # its lines and without the banner's credit, goes to $work/screen, and the
-# exit code to $status.
+# exit code to $status. With `escapes` set the screen keeps its colours, as
+# tmux writes them; `env_words` go to env(1) before the others.
+escapes=""
+env_words=""
 on_console() {
   local line=$1
-  tmux -L "$socket" new-session -d -x 120 -y 80 -c "$work" \
-    "env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL='${LC_ALL:-ja_JP.UTF-8}' \
+  # Wide: Wine's console counts the bytes of the colour sequences that it
+  # passes on as cells, and would wrap a coloured dump line at 120.
+  tmux -L "$socket" new-session -d -x 400 -y 80 -c "$work" \
+    "env $env_words WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all LC_ALL='${LC_ALL:-ja_JP.UTF-8}' \
        '$wine' '$exe' $line; echo \"[exit \$?]\"; sleep 120"
   local screen=""
   for _ in $(seq 1 120); do
-    screen=$(tmux -L "$socket" capture-pane -p -t 0)
+    screen=$(tmux -L "$socket" capture-pane -p $escapes -t 0)
     grep -q '^\[exit [0-9]*\]$' <<<"$screen" && break
     sleep 0.5
   done
@@ -155,11 +160,28 @@ for line in \
   'usage    : Hexorium [[/(-)option]･･･] <filename> [[/option]･･･] [[filename]･･･]' \
   'contents : filename の内容をダンプします。' \
   'long     : --encoding=NAME ･･･ 文字コード指定 (shift_jis, euc-jp, utf-8, auto)' \
+  '           --color=WHEN    ･･･ 色付け指定 (auto, always, never)' \
   '           --help          ･･･ この説明を表示します。' \
   '           --version       ･･･ 版数を表示します。'; do
   grep -qxF -- "$line" "$work/screen" || fail "--help: no line '$line'"
 done
-[ "$(wc -l < "$work/screen")" = 17 ] || fail "--help: not the banner and 16 lines"
+[ "$(wc -l < "$work/screen")" = 18 ] || fail "--help: not the banner and 17 lines"
+
+# Colour by default on a console, TERM unset (a console says itself what it
+# draws), in the palette; NO_COLOR keeps it plain.
+printf 'AB\000\n\202\240\377ACDEFGHIJ' > "$work/c.bin"
+escapes=-e env_words="-u TERM"
+on_console "c.bin"
+[ "$status" = 0 ] || fail "colour: exit code $status"
+esc=$'\e'
+grep -qF "00000000: $esc[36m41 42 $esc[90m00 $esc[32m0A $esc[35m82 A0 $esc[33mFF $esc[36m41" \
+  "$work/screen" || fail "colour: the dump line is not in the palette"
+grep -qF "AB$esc[90m.$esc[32m.$esc[35mあ$esc[33m.$esc[36mACDEFGHIJ" "$work/screen" ||
+  fail "colour: the character column is not in the palette"
+env_words="-u TERM NO_COLOR=1"
+on_console "c.bin"
+grep -q "00000000: 41 42 00 0A" "$work/screen" || fail "NO_COLOR: the dump line is coloured"
+escapes="" env_words=""
 
 [ "$failures" = 0 ] && echo "every console case passed"
 exit $((failures > 0))

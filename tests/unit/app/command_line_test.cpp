@@ -354,4 +354,55 @@ TEST(ReadOptions, Encodings) {
   }
 }
 
+// ---- --color ---------------------------------------------------------------------
+
+struct ColourCase {
+  std::vector<std::string> args;
+  int exit_code;
+  std::string message;
+  ColourWhen when = ColourWhen::auto_detect;  // when the run goes on
+};
+
+std::vector<ColourCase> colour_cases() {
+  const ColourWhen auto_ = ColourWhen::auto_detect, always = ColourWhen::always,
+                   never = ColourWhen::never;
+  return {
+      {{"data.bin"}, 0, "", auto_},
+      // Both spellings, alone meaning always, WHEN in any ASCII case; the
+      // last one given counts.
+      {{"--color"}, 0, "", always},
+      {{"--colour"}, 0, "", always},
+      {{"--color=always"}, 0, "", always},
+      {{"--colour=NEVER"}, 0, "", never},
+      {{"--color=Auto"}, 0, "", auto_},
+      {{"--color=never", "--colour"}, 0, "", always},
+      {{"--color", "--color=never"}, 0, "", never},
+      {{"--color=always", "data.bin", "--colour=auto"}, 0, "", auto_},
+      // Any other WHEN, the empty one included, is an option the program
+      // does not know: the whole argument in the message.
+      {{"--color="}, 5, bad_option("--color=")},
+      {{"--color=yes"}, 5, bad_option("--color=yes")},
+      {{"--colour=alway"}, 5, bad_option("--colour=alway")},
+      {{"--color=always "}, 5, bad_option("--color=always ")},
+      {{"--colors"}, 5, bad_option("--colors")},
+      {{"--COLOR"}, 5, bad_option("--COLOR")},
+      {{"--color=%s%n"}, 5, bad_option("--color=%s%n")},
+      // In command-line order with the other options.
+      {{"/X", "--color=bad"}, 5, bad_option("/X")},
+      {{"--color=bad", "/L0"}, 5, bad_option("--color=bad")},
+      {{"/L0", "--color"}, 4, sjis(bad_size)},
+      {{"--color", "/?"}, 6, ""},
+  };
+}
+
+TEST(ReadOptions, Colour) {
+  for (const auto& row : colour_cases()) {
+    SCOPED_TRACE(describe(row.args));
+    expect_read_options(row.args, row.exit_code, row.message);
+    if (row.exit_code != 0) continue;
+    EXPECT_EQ(opt_colour, row.when);
+    EXPECT_EQ(flags_set(), "");
+  }
+}
+
 }  // namespace

@@ -210,6 +210,49 @@ TEST_F(DumpBuffersTest, SmallChunkSizesGiveTheSameDump) {
   }
 }
 
+// In colour a line can take 261 bytes (a sequence before each of 16 hex
+// pairs and 17 cells of the longest line, two resets), 277 reserved under
+// /H; the buffer holds 16 bytes more, which the colouring may write behind
+// its text. Fewer lines go in a chunk, and every write stays within FFFFh
+// bytes, at the starting size and at the small ones that refusals lead to.
+TEST_F(DumpBuffersTest, ColourReservesItsLongerLines) {
+  const struct {
+    int guides;
+    std::size_t reserve;
+    int chunk_lines;
+  } rows[] = {{0, 261, 250}, {1, 277, 235}};
+  // Every byte a colour other than its neighbours', a character across
+  // every line end.
+  std::string input;
+  for (int i = 0; i < 0x9000; ++i) input += "\x00\x01A\x80"[i % 4];
+  for (std::size_t i = 15; i < input.size(); i += 16) input[i] = '\x88';
+  for (const auto& row : rows) {
+    for (int small : {0, 1}) {
+      for (bool file : {true, false}) {
+        // Down to 5 lines a chunk.
+        const int step = file ? 5 : 1;
+        const int refusals = small ? (row.chunk_lines - 5) / step : 0;
+        reset_fake();
+        opt_guides = row.guides;
+        colour_dump = true;
+        fake().refuse_allocation = [refusals](std::size_t index, std::size_t) {
+          return index < static_cast<std::size_t>(refusals);
+        };
+        ASSERT_EQ(file ? run_file_dump(input) : run_stdin_dump(input), -1);
+        const int lines = row.chunk_lines - refusals * step;
+        const std::size_t reserved = static_cast<std::size_t>(lines) * row.reserve;
+        const std::size_t worst =
+            static_cast<std::size_t>(lines) * 261 +
+            (row.guides ? 160 * ((static_cast<std::size_t>(lines) + 15) / 16) : 0);
+        EXPECT_EQ(fake().allocations[static_cast<std::size_t>(refusals)],
+                  (reserved > worst ? reserved : worst) + 16);
+        for (std::size_t size : fake().raw_writes) EXPECT_LE(size, 0xFFFFu);
+        EXPECT_TRUE(fake().live_blocks.empty());
+      }
+    }
+  }
+}
+
 // Under auto the buffers are those of UTF-8 (the reserve of /N, three
 // look-ahead bytes), and the sample block of 64 KiB follows them; a refused
 // sample block ends the run before anything of the dump is written.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/builds.h"
 #include "display_options.h"
 #include "fake_platform.h"
 #include "render_line.h"
@@ -126,6 +127,21 @@ inline std::vector<unsigned char> random_lines(std::mt19937& rng, unsigned lines
   return data;
 }
 
+// The Shift-JIS settings: /J with /A is refused by the entry; every other
+// combination runs.
+inline std::vector<Options> all_option_combinations() {
+  std::vector<Options> combinations;
+  for (unsigned bits = 0; bits < 32; ++bits) {
+    Options o{.jis = (bits & 1) != 0,
+              .pc98 = (bits & 2) != 0,
+              .no_gaiji = (bits & 4) != 0,
+              .ascii_only = (bits & 8) != 0,
+              .guides = (bits & 16) != 0};
+    if (!(o.jis && o.ascii_only)) combinations.push_back(o);
+  }
+  return combinations;
+}
+
 // A chunk for a bulk renderer: 16 bytes a line, then the look-ahead bytes.
 struct Chunk {
   std::vector<unsigned char> data;
@@ -164,4 +180,53 @@ inline Result render_into(BulkRenderer render, const Chunk& chunk, std::size_t r
     }
   }
   return {fake().stdout_raw, carry};
+}
+
+// EUC-JP or UTF-8: bytes where the rules of the encoding change, and runs
+// of text.
+inline unsigned char random_encoded_byte(std::mt19937& rng, Encoding encoding, int kind) {
+  static const unsigned char utf8_edges[] = {
+      0x00, 0x20, 0x41, 0x7E, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBD, 0xBF, 0xC0, 0xC1, 0xC2,
+      0xCE, 0xDF, 0xE0, 0xE3, 0xED, 0xEE, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x81, 0x82, 0xA5, 0xB1};
+  static const unsigned char euc_edges[] = {0x00, 0x20, 0x41, 0x7F, 0x8D, 0x8E, 0x8F, 0xA0,
+                                            0xA1, 0xA2, 0xA4, 0xA9, 0xB0, 0xDF, 0xE0, 0xF4,
+                                            0xF5, 0xFE, 0xFF, 0xB7, 0xC3, 0xAB};
+  std::uniform_int_distribution<int> any(0, 255);
+  const bool utf8 = encoding == Encoding::utf8;
+  switch (kind) {
+    case 0:
+      return static_cast<unsigned char>(any(rng));
+    case 1:
+      return utf8 ? utf8_edges[static_cast<std::size_t>(any(rng)) % sizeof utf8_edges]
+                  : euc_edges[static_cast<std::size_t>(any(rng)) % sizeof euc_edges];
+    case 2:  // continuation bytes, or EUC-JP bytes, in long runs
+      return static_cast<unsigned char>(utf8 ? 0x80 + any(rng) % 0x40 : 0xA1 + any(rng) % 0x5E);
+    default:
+      return static_cast<unsigned char>(0x20 + any(rng) % 0x5F);
+  }
+}
+
+inline Chunk random_encoded_chunk(std::mt19937& rng, Encoding encoding, unsigned lines) {
+  const auto behind = static_cast<unsigned>(look_ahead_bytes(encoding));
+  Chunk chunk{std::vector<unsigned char>(16 * lines + behind), 0,
+              static_cast<int>(rng() % (behind + 1))};
+  for (unsigned line = 0; line < lines; ++line) {
+    const int kind = static_cast<int>(rng() % 5);
+    for (int i = 0; i < 16; ++i) {
+      chunk.data[16 * line + i] =
+          random_encoded_byte(rng, encoding, kind == 4 ? static_cast<int>(rng() % 4) : kind);
+    }
+  }
+  for (unsigned i = 0; i < behind; ++i)
+    chunk.data[16 * lines + i] = random_encoded_byte(rng, encoding, static_cast<int>(rng() % 3));
+  static const std::uint32_t bases[] = {0, 0xF0, 0xFFF0, 0xFFFFFF00u};
+  chunk.address = static_cast<std::int32_t>(bases[rng() % 4] - 16 * (rng() % 20));
+  return chunk;
+}
+
+// The builds of the table after the reference, by their place in it.
+inline std::vector<std::size_t> builds_but_the_reference() {
+  std::vector<std::size_t> places;
+  for (std::size_t v = 1; v < render_builds().size(); ++v) places.push_back(v);
+  return places;
 }

@@ -18,27 +18,6 @@
 
 namespace {
 
-// The builds of the table after the reference, by their place in it.
-std::vector<std::size_t> builds_but_the_reference() {
-  std::vector<std::size_t> places;
-  for (std::size_t v = 1; v < render_builds().size(); ++v) places.push_back(v);
-  return places;
-}
-
-// /J with /A is refused by the entry; every other combination runs.
-std::vector<Options> all_option_combinations() {
-  std::vector<Options> combinations;
-  for (unsigned bits = 0; bits < 32; ++bits) {
-    Options o{.jis = (bits & 1) != 0,
-              .pc98 = (bits & 2) != 0,
-              .no_gaiji = (bits & 4) != 0,
-              .ascii_only = (bits & 8) != 0,
-              .guides = (bits & 16) != 0};
-    if (!(o.jis && o.ascii_only)) combinations.push_back(o);
-  }
-  return combinations;
-}
-
 std::string where(const Options& o, const Chunk& chunk) {
   return describe(o) + " carry " + std::to_string(chunk.carry) + " address " +
          std::to_string(static_cast<std::uint32_t>(chunk.address)) + " lines " +

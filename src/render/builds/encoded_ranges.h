@@ -1,0 +1,70 @@
+// The classes of the EUC-JP and UTF-8 rules (euc_jp_rules.h, utf8_rules.h)
+// as the ranges of byte values that the vector kernel compares against,
+// each checked against its rule for every byte value (and every pair, where
+// a pair decides). Plain data and constexpr rules: nothing here uses a
+// vector instruction.
+#pragma once
+
+#include "encoded_character.h"
+#include "euc_jp_rules.h"
+#include "kernel_tables.h"
+#include "utf8_rules.h"
+
+// What a byte shows when it begins no character: itself in this range.
+inline constexpr ByteRange encoded_display_range{0x20, 0x7E};
+
+inline constexpr ByteRange euc_byte_range{0xA1, 0xFE};
+inline constexpr ByteRange euc_kana_range{0xA1, 0xDF};
+// The rows that /G hides, from here to the last.
+inline constexpr unsigned char euc_hidden_rows_from = 0xF5;
+// A JIS X 0208 character's bytes less this are its JIS code, which the
+// kernel converts as under /J.
+inline constexpr unsigned char euc_jis_offset = 0x80;
+
+inline constexpr ByteRange utf8_continuation_range{0x80, 0xBF};
+inline constexpr ByteRange utf8_two_byte_leads{0xC2, 0xDF};
+inline constexpr ByteRange utf8_three_byte_leads{0xE0, 0xEF};
+inline constexpr ByteRange utf8_four_byte_leads{0xF0, 0xF4};
+// Of the continuation bytes, those that may follow the lead that would
+// otherwise be overlong, and those that may not follow the lead of the
+// surrogates.
+inline constexpr unsigned char utf8_overlong_lead = 0xE0;
+inline constexpr unsigned char utf8_surrogate_lead = 0xED;
+inline constexpr ByteRange utf8_upper_seconds{0xA0, 0xBF};
+
+constexpr bool encoded_ranges_follow_the_rules() {
+  for (int v = 0; v < 256; ++v) {
+    const auto c = static_cast<unsigned char>(v);
+    if (in_range(c, encoded_display_range) != (lone_byte(c).form != 0)) return false;
+    if (in_range(c, euc_byte_range) != is_euc_byte(c)) return false;
+    if (in_range(c, euc_kana_range) != is_euc_kana(c)) return false;
+    if ((c >= euc_hidden_rows_from) != euc_hidden_by_no_gaiji(c)) return false;
+    if (in_range(c, utf8_continuation_range) != is_utf8_continuation(c)) return false;
+    if (in_range(c, utf8_two_byte_leads) != (utf8_length(c) == 2)) return false;
+    if (in_range(c, utf8_three_byte_leads) != (utf8_length(c) == 3)) return false;
+    if (in_range(c, utf8_four_byte_leads) != (utf8_length(c) == 4)) return false;
+    // Every second byte fits a 2- or 3-byte lead when it continues, but
+    // after the two leads that narrow it.
+    const bool continues = is_utf8_continuation(c);
+    if (utf8_second_fits(utf8_overlong_lead, c) != (continues && in_range(c, utf8_upper_seconds)))
+      return false;
+    if (utf8_second_fits(utf8_surrogate_lead, c) != (continues && !in_range(c, utf8_upper_seconds)))
+      return false;
+    for (int lead = 0xC2; lead <= 0xEF; ++lead) {
+      const auto l = static_cast<unsigned char>(lead);
+      if (l != utf8_overlong_lead && l != utf8_surrogate_lead &&
+          utf8_second_fits(l, c) != continues)
+        return false;
+    }
+  }
+  for (int row = euc_byte_range.low; row <= euc_byte_range.high; ++row) {
+    for (int cell = euc_byte_range.low; cell <= euc_byte_range.high; ++cell) {
+      const auto r = static_cast<unsigned char>(row), c = static_cast<unsigned char>(cell);
+      const ShiftJisPair pair = jis_to_shift_jis(static_cast<unsigned char>(r ^ euc_jis_offset),
+                                                 static_cast<unsigned char>(c ^ euc_jis_offset));
+      if (euc_x0208_form(r, c) != packed_form(pair)) return false;
+    }
+  }
+  return true;
+}
+static_assert(encoded_ranges_follow_the_rules());

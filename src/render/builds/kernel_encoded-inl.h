@@ -1,0 +1,310 @@
+// The kernel's part for EUC-JP and UTF-8 text, included by kernel-inl.h
+// inside each build's namespace. The address, the hex area and the line
+// end are the kernel's as in Shift-JIS; the character column begins as the
+// bytes that show alone (20h to 7Eh) and takes the characters over them:
+//
+// - EUC-JP in the vector: a pair of A1h to FEh is a JIS X 0208 code less
+//   80h in each byte, converted as /J converts it; 8Eh and a half-width
+//   katakana show the katakana and a space. The walk of the Shift-JIS
+//   pairs decides where they begin, as no character of three bytes (8Fh,
+//   JIS X 0212) can begin inside another. Lines with one of those, or
+//   that begin with two bytes carried, are left to the column rules.
+// - UTF-8 from the positions: a character can begin only at a byte that no
+//   other character takes, so the vector tells the lines where the
+//   well-formed sequences of two and three bytes begin (3-byte: most
+//   Japanese text), and each is written from a table by its code point;
+//   whatever else may begin a sequence goes to the column rules.
+
+// The bytes that show as themselves when they begin no character.
+inline vec encoded_alone(vec x) {
+  return Simd::select(bytes_in_range(x, encoded_display_range), x, repeated('.'));
+}
+
+inline mask euc_bytes(vec x) {
+  return bytes_in_range(x, euc_byte_range);
+}
+
+inline mask utf8_continuations(vec x) {
+  return bytes_in_range(x, utf8_continuation_range);
+}
+
+// Bits 0 to n - 1: the bytes carried in from the line before.
+constexpr std::uint64_t carried_bytes(unsigned carry) {
+  return (std::uint64_t{1} << carry) - 1;
+}
+
+// `starts`: in EUC-JP every character the block's walk finds, in UTF-8 the
+// well-formed 3-byte sequences; `hidden`, in EUC-JP, the 3-byte characters,
+// left to the column rules; `narrow`, in UTF-8, the 2-byte sequences and
+// where a 4-byte one may begin.
+template <Mode mode>
+[[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
+                                                       const unsigned char* data, int carry) {
+  BlockPairs pairs{};
+  if constexpr (mode.pairs == Pairs::euc_jp) {
+    std::uint64_t two_bytes = 0, kana = 0, single_shift_3 = 0;
+    for (unsigned r = 0; r < block_regs; ++r) {
+      const unsigned shift = 16 * reg_lines * r;
+      const vec x = block.bytes[r];
+      const vec next = block.next[r];
+      two_bytes |= Simd::bits(Simd::both(euc_bytes(x), euc_bytes(next))) << shift;
+      kana |= Simd::bits(Simd::both(Simd::equal(x, repeated(euc_kana_shift)),
+                                    bytes_in_range(next, euc_kana_range)))
+              << shift;
+      single_shift_3 |= Simd::bits(Simd::equal(x, repeated(euc_x0212_shift))) << shift;
+    }
+    // 8Fh begins a character where a pair could begin behind it, and every
+    // such character begins a run of the walk: none ends in 8Fh. Its third
+    // byte is no candidate, so that the walk begins anew behind it.
+    const std::uint64_t pair_behind_block = is_euc_byte(data[64]) && is_euc_byte(data[65]);
+    const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
+    const std::uint64_t three_bytes =
+        single_shift_3 & (two_bytes >> 1 | pair_behind_block << 63) & ~carried;
+    const std::uint64_t candidates =
+        (two_bytes | kana | three_bytes) & ~carried & ~(three_bytes << 2);
+    pairs.starts = pair_starts_of_block(candidates, 0);
+    pairs.hidden = three_bytes;
+  } else if constexpr (mode.pairs == Pairs::utf8) {
+    for (unsigned r = 0; r < block_regs; ++r) {
+      const unsigned shift = 16 * reg_lines * r;
+      const vec x = block.bytes[r];
+      const vec next = block.next[r];
+      const mask continued = utf8_continuations(next);
+      // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
+      const mask second_high = bytes_in_range(next, utf8_upper_seconds);
+      const mask second_too_low =
+          Simd::but_not(Simd::equal(x, repeated(utf8_overlong_lead)), second_high);
+      const mask second_too_high =
+          Simd::both(Simd::equal(x, repeated(utf8_surrogate_lead)), second_high);
+      const mask three = Simd::but_not(
+          Simd::but_not(Simd::both(Simd::both(bytes_in_range(x, utf8_three_byte_leads), continued),
+                                   utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
+                        second_too_low),
+          second_too_high);
+      // The first bytes of 2-byte sequences and of those that may be 4-byte
+      // ones in one mask: the lines tell them apart, and 4-byte ones are rare.
+      const mask others = Simd::either(bytes_in_range(x, utf8_two_byte_leads),
+                                       bytes_in_range(x, utf8_four_byte_leads));
+      pairs.starts |= Simd::bits(three) << shift;
+      pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
+    }
+  }
+  return pairs;
+}
+
+// EUC-JP: what the first and the second position of a character that
+// begins in each lane show.
+struct EucTexts {
+  vec first;
+  vec second;
+};
+
+template <Mode mode>
+[[gnu::always_inline]] inline EucTexts euc_texts(vec x, vec next) {
+  const vec j1 = Simd::xor_(x, repeated(euc_jis_offset));
+  const vec j2 = Simd::xor_(next, repeated(euc_jis_offset));
+  const mask kana = Simd::equal(x, repeated(euc_kana_shift));
+  EucTexts texts{Simd::select(kana, next, jis_first_bytes(j1)),
+                 Simd::select(kana, repeated(' '), jis_second_bytes(j2, j1))};
+  if constexpr (mode.hide_gaiji) {
+    // Rows F5h to FEh; a katakana's 8Eh is below them.
+    const mask user_defined = Simd::at_most(repeated(euc_hidden_rows_from), x);
+    texts.first = Simd::select(user_defined, repeated('.'), texts.first);
+    texts.second = Simd::select(user_defined, repeated('.'), texts.second);
+  }
+  return texts;
+}
+
+// The end of a line whose column, `positions` long, the column rules
+// wrote.
+inline char* put_encoded_line_end(char* line, int positions, unsigned& carried) {
+  carried = static_cast<unsigned>(positions - 16);
+  return put_line_end(line + column_start + positions);
+}
+
+// What the vector left of a line's column in EUC-JP: the space of a carried
+// byte, or the whole column where the rules decide. Returns the line's end.
+template <Mode mode>
+[[gnu::always_inline]] inline char* finish_euc_line(char* line, const unsigned char* bytes,
+                                                    const BlockPairs& pairs, unsigned i,
+                                                    unsigned& carried) {
+  const unsigned shift = 16 * i;
+  if (carried > 1 || ((pairs.hidden >> shift) & 0xFFFF) != 0) {
+    const EncodedRules rules{Encoding::euc_jp, mode.hide_gaiji, false};
+    const EncodedColumnEnd end =
+        write_encoded_column(line + column_start, bytes, static_cast<int>(carried), 0, 15, rules);
+    return put_encoded_line_end(line, end.length, carried);
+  }
+  // The column two before the character column holds a space in any
+  // case; a carried byte 0 gets its space at the column's start.
+  line[column_start - 2 + 2 * carried] = ' ';
+  const auto crossed = static_cast<unsigned>(pairs.starts >> (shift + 15)) & 1;
+  carried = crossed;
+  return line + 79 + crossed;
+}
+
+// UTF-8: the bytes that the vector shows as spaces, where the sequences
+// of `starts` and `narrow` take them after their first: within a line the
+// characters overwrite them; a line's first bytes are those carried in.
+// Of the block's first line the carried bytes.
+constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
+  // A carried byte begins nothing, whatever it holds. Of `narrow` the
+  // second bytes within the line only: there the line puts back what a
+  // byte shows alone where no 2-byte sequence begins after all.
+  const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
+  const std::uint64_t three = pairs.starts & ~carried, two = pairs.narrow & ~carried;
+  return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) | carried;
+}
+
+// Room for a register's code points, and for what the steps of
+// put_three_byte_character() read where there is no sequence.
+inline constexpr unsigned code_point_room = 16 * reg_lines + 8;
+
+// UTF-8, where the build shuffles bytes: the code points of the 3-byte
+// sequences that would begin in each lane of register r, as 16-bit words
+// in lane order, 16 to a line, so that a line looks each up with one load.
+template <class S = Simd>
+[[gnu::always_inline]] inline void store_code_points(std::uint16_t* code_points, const Block& block,
+                                                     const unsigned char* data, unsigned r) {
+  const vec next = block.next[r];
+  const vec next2 = S::load(data + 16 * reg_lines * r + 2);
+  // Bits 12 to 15 from the first byte, 6 to 11 from the second, 0 to 5 from
+  // the third; the word shifts move bits across lanes, which the masks clear.
+  const vec high = S::or_(S::and_(S::template shift_words_left<4>(block.bytes[r]), repeated(0xF0)),
+                          S::and_(S::template shift_words_right<2>(next), repeated(0x0F)));
+  const vec low = S::or_(S::and_(S::template shift_words_left<6>(next), repeated(0xC0)),
+                         S::and_(next2, repeated(0x3F)));
+  const vec first_words = S::interleave_low(low, high);
+  const vec last_words = S::interleave_high(low, high);
+  for (unsigned l = 0; l < reg_lines; ++l) {
+    S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
+    S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
+  }
+  // What the last line's steps read at position 20.
+  code_points[16 * reg_lines + 4] = 0;
+}
+
+// UTF-8: the first 3-byte sequence of `starts` from the table, written in
+// exactly its positions; its code point from `code_points` where the build
+// computed them. With `starts` empty the same work on position 20, which no
+// line shows and the line end or the next line overwrites.
+template <Mode mode>
+[[gnu::always_inline]] inline void put_three_byte_character(char* column,
+                                                            const unsigned char* bytes,
+                                                            const std::uint16_t* code_points,
+                                                            std::uint32_t starts) {
+  const auto p = static_cast<unsigned>(std::countr_zero(starts | 1u << 20));
+  unsigned code_point;
+  if constexpr (Simd::byte_shuffle) {
+    code_point = code_points[p];
+  } else {
+    code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
+  }
+  std::uint32_t text = character_texts.of[code_point];
+  if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
+  put_lanes(column + p, static_cast<std::uint16_t>(text));
+  column[p + 2] = static_cast<char>(text >> 16);
+}
+
+// UTF-8: where a 4-byte sequence may begin at p, the column rules' verdict:
+// the sequence, or the byte behind it shown alone again. `positions` grows
+// to the end of a sequence that crosses the line's end, and
+// `carried_unshown` tells that the vector gave the bytes it carries no
+// space. Out of line: it is rare in any data.
+template <Mode mode>
+[[gnu::noinline]] void put_four_byte_candidate(char* column, const unsigned char* bytes, unsigned p,
+                                               int& positions, bool& carried_unshown) {
+  const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
+  if (character.length == 1) {
+    // A continuation byte, which the vector took for a second byte.
+    if (p < 15) column[p + 1] = '.';
+    return;
+  }
+  write_encoded_character(column + p, character);
+  if (static_cast<int>(p) + character.length > positions) {
+    positions = static_cast<int>(p) + character.length;
+    carried_unshown = true;
+  }
+}
+
+// UTF-8: the first of `others` (or position 20, see
+// put_three_byte_character()): a 2-byte sequence from the table, else a
+// possible 4-byte one.
+template <Mode mode>
+[[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
+                                                       std::uint32_t others, int& positions,
+                                                       bool& carried_unshown) {
+  const auto p = static_cast<unsigned>(std::countr_zero(others | 1u << 20));
+  if (bytes[p] >= utf8_four_byte_leads.low && p < 16) {
+    put_four_byte_candidate<mode>(column, bytes, p, positions, carried_unshown);
+    return;
+  }
+  const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
+  put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+  const bool crosses = p == 15;
+  positions = crosses ? 17 : positions;
+  carried_unshown = carried_unshown || crosses;
+}
+
+// A line holds at most six 3-byte sequences that begin in it: where it
+// holds one, five steps without a branch, as the count varies from line to
+// line of text, and the sixth, which takes a line of nothing else, apart.
+inline constexpr int most_three_byte_starts = 6;
+
+// UTF-8: the characters over the bytes alone, each in exactly its
+// positions: the 3-byte sequences and then the 2-byte ones from the table,
+// the 4-byte ones by the column rules; then the line end behind the last.
+// The carried bytes got their spaces in the vector, unless the character
+// that crossed the end of the line before was not one of 3 bytes
+// (`carried_unshown`). Returns the line's end.
+template <Mode mode>
+[[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
+                                                     const std::uint16_t* code_points,
+                                                     const BlockPairs& pairs, unsigned i,
+                                                     unsigned& carried, bool& carried_unshown) {
+  const unsigned shift = 16 * i;
+  const auto after_carried = static_cast<std::uint32_t>(~carried_bytes(carried));
+  const std::uint32_t three =
+      static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF & after_carried;
+  std::uint32_t others = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF & after_carried;
+  char* column = line + column_start;
+  if (carried_unshown) std::memset(column, ' ', carried);
+  carried_unshown = false;
+  int positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
+  // Lines of text hold 3-byte sequences and seldom others; lines of random
+  // bytes seldom a 3-byte one and in every other line another: each kind
+  // without the branches the other needs, where the build has the code
+  // points at hand. A build that computes them here saves the steps on
+  // position 20 instead.
+  if constexpr (!Simd::byte_shuffle) {
+    for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
+      put_three_byte_character<mode>(column, bytes, code_points, starts);
+  } else if (three != 0) {
+    std::uint32_t starts = three;
+    for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
+      put_three_byte_character<mode>(column, bytes, code_points, starts);
+    if (starts != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
+  } else {
+    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
+    others &= others - 1;
+  }
+  for (; others != 0; others &= others - 1)
+    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
+  // With the byte behind it, one store.
+  std::memcpy(column + positions, line_end, sizeof line_end);
+  carried = static_cast<unsigned>(positions - 16);
+  return column + positions + line_end_length;
+}
+
+// UTF-8 and EUC-JP under /A: every byte alone, no byte carried but the ones
+// given to the first line.
+inline char* finish_encoded_none_line(char* line, const unsigned char* bytes, unsigned& carried) {
+  if (carried != 0) {
+    const std::uint64_t low = lone_word(word_at(bytes));
+    const std::uint64_t spaces = carried_bytes(8 * carried) & every_byte(' ');
+    put_lanes(line + column_start,
+              static_cast<std::uint32_t>((low & ~carried_bytes(8 * carried)) | spaces));
+    carried = 0;
+  }
+  return line + 79;
+}
