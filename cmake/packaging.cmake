@@ -35,6 +35,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXORIUM_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build names its target (arm64, s390x); CPack would take the build
+# machine's.
+if(HEXORIUM_DEBIAN_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${HEXORIUM_DEBIAN_ARCHITECTURE})
+endif()
 # CPack takes the synopsis from the summary above and indents this text as the
 # extended description of the control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -8,12 +8,15 @@
 
 template <typename Word>
 constexpr Word in_lane_order(Word word) {
+  static_assert(sizeof word == 2 || sizeof word == 4 || sizeof word == 8);
   if constexpr (std::endian::native == std::endian::little) {
     return word;
   } else if constexpr (sizeof word == 8) {
     return __builtin_bswap64(word);
-  } else {
+  } else if constexpr (sizeof word == 4) {
     return __builtin_bswap32(word);
+  } else {
+    return __builtin_bswap16(word);
   }
 }
 

@@ -25,6 +25,14 @@ const char* hexorium_binary() {
   return HEXORIUM_BINARY;
 }
 
+std::vector<std::string> hexorium_command() {
+#ifdef HEXORIUM_EMULATOR
+  return {HEXORIUM_EMULATOR, hexorium_binary()};
+#else
+  return {hexorium_binary()};
+#endif
+}
+
 void drain(int out_fd, int err_fd, std::string& out, std::string& err, std::size_t bite,
            unsigned pause_us) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
@@ -166,7 +174,7 @@ Run run_wrapped(const std::vector<std::string>& wrapper, const std::vector<std::
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
   std::vector<std::string> words = wrapper;
-  words.push_back(hexorium_binary());
+  for (const std::string& word : hexorium_command()) words.push_back(word);
   words.insert(words.end(), args.begin(), args.end());
   const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);

@@ -63,8 +63,13 @@ Run run_hexorium_under(const std::vector<std::string>& wrapper,
                        const std::vector<std::string>& args, const std::string& cwd);
 #endif
 
-// Path of the binary under test.
+// Path of the binary under test. A Linux test starts it with
+// hexorium_command(), which a cross build's emulator needs.
 const char* hexorium_binary();
+
+// The words that start the binary under test: its path, after the emulator
+// (qemu-user) that runs it in a cross build.
+std::vector<std::string> hexorium_command();
 
 // The host the tests run on, for the rows and columns of a table that the
 // hosts answer differently: Windows' text streams translate, its file search

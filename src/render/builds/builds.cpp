@@ -35,6 +35,11 @@ namespace avx512_build {
 RenderLinesSignature render_chunk;
 }
 #endif
+#if HEXORIUM_NEON_BUILD
+namespace neon_build {
+RenderLinesSignature render_chunk;
+}
+#endif
 
 namespace {
 
@@ -64,6 +69,10 @@ constexpr RenderBuild builds[] = {
      avx2_colour::colour_whole_lines},
     {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk,
      avx2_colour::colour_whole_lines},
+#endif
+#if HEXORIUM_NEON_BUILD
+    // NEON is part of the architecture: no feature to ask for.
+    {"neon", 0, neon_build::render_chunk, colour_whole_lines},
 #endif
 };
 

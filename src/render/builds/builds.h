@@ -9,20 +9,21 @@
 #include <cstdint>
 #include <span>
 
-// The vector builds exist for x86-64 only. Under Windows, g++ cannot align
-// the stack beyond 16 bytes, so it would spill 32- and 64-byte registers to
-// misaligned slots: there the builds of 32- and 64-byte registers are left
-// out.
+// The vector builds of x86-64, the AVX ones on Windows too (the render
+// library is assembled there so that no spill of a wide register can
+// fault), and NEON, which every AArch64 processor has (its lane order is
+// taken as byte order, so a big-endian AArch64 keeps the portable build).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define HEXORIUM_SSE_BUILDS 1
-#if defined(_WIN32) && !defined(__clang__)
-#define HEXORIUM_AVX_BUILDS 0
-#else
 #define HEXORIUM_AVX_BUILDS 1
-#endif
 #else
 #define HEXORIUM_SSE_BUILDS 0
 #define HEXORIUM_AVX_BUILDS 0
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define HEXORIUM_NEON_BUILD 1
+#else
+#define HEXORIUM_NEON_BUILD 0
 #endif
 
 using RenderLinesSignature = int(char* output, std::int32_t address, const unsigned char* data,

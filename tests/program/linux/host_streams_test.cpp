@@ -79,7 +79,7 @@ struct StdoutOf {
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), how.flags | O_NOCTTY, 0644);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  std::vector<std::string> words{hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
   words.insert(words.end(), args.begin(), args.end());
   const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
@@ -234,7 +234,7 @@ SlowPipes run_into_slow_pipes(const std::vector<std::string>& args, const std::s
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, joined ? out_pipe[1] : err_pipe[1], 2);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> words{hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
   words.insert(words.end(), args.begin(), args.end());
   const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
@@ -291,7 +291,9 @@ TEST(HostStreams, TextsGoOutWholeThroughFullNonBlockingPipes) {
 
 // The smallest limit on the data segment (to 16 KiB) under which the program
 // dumps a one-byte file in `dir`/small; 0 when even 64 MiB is too little (a
-// build under the sanitizers reserves far more).
+// build under the sanitizers reserves far more, and so does qemu-user, which
+// runs a cross build's program within the limit: some 200 MiB, and under a
+// limit a little above that it may spin instead of failing).
 std::size_t smallest_data_limit(const std::string& dir) {
   auto passes = [&](std::size_t limit) {
     ::Run run =
@@ -323,7 +325,8 @@ TEST(HostStreams, SearchThatRunsOutOfMemory) {
     dir.write(name, "x");
   }
   const std::size_t limit = smallest_data_limit(dir.path());
-  if (limit == 0) GTEST_SKIP() << "this build needs more than 64 MiB of data to start";
+  if (limit == 0)
+    GTEST_SKIP() << "this build (or its emulator) needs more than 64 MiB of data to start";
   ::Run run = run_hexorium_under({"prlimit", "--data=" + std::to_string(limit + (64u << 10)), "--"},
                                  {"many/*"}, dir.path());
   EXPECT_EQ(run.exit_code, 3) << "limit " << limit;
@@ -404,7 +407,7 @@ sock_fprog filter_for(const FailingCall& call, std::vector<sock_filter>& code) {
                             const std::string& cwd) {
   std::vector<sock_filter> code;
   sock_fprog program = filter_for(call, code);
-  std::vector<std::string> words{hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());

@@ -68,8 +68,8 @@ Child start(const std::vector<std::string>& args, const std::string& cwd, Fd in,
     }
   }
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> words{hexorium_binary()};
-  if (ignore_sigpipe) words = {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\"", hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
+  if (ignore_sigpipe) words.insert(words.begin(), {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
   words.insert(words.end(), args.begin(), args.end());
   child.pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);
@@ -477,9 +477,10 @@ TEST(HostileInput, HelpAndVersionToAReaderThatHasGone) {
       posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
       posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
       posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-      std::vector<std::string> words{hexorium_binary(), option};
+      std::vector<std::string> words = hexorium_command();
+      words.push_back(option);
       if (ignore_sigpipe)
-        words = {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\"", hexorium_binary(), option};
+        words.insert(words.begin(), {"sh", "-c", "trap '' PIPE; exec \"$0\" \"$@\""});
       const pid_t pid = spawn_program(words, &actions);
       posix_spawn_file_actions_destroy(&actions);
       close(out_pipe[1]);

@@ -100,7 +100,7 @@ Received run_at_terminal(const std::vector<std::string>& args, const std::string
   direct(1, out, out_file, out_pipe[1]);
   direct(2, err, err_file, err_pipe[1]);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> words = {hexorium_binary()};
+  std::vector<std::string> words = hexorium_command();
   words.insert(words.end(), args.begin(), args.end());
   const pid_t pid = spawn_program(words, &actions);
   posix_spawn_file_actions_destroy(&actions);

@@ -114,7 +114,7 @@ class OnTmux : public ::testing::Test {
     command += " &&";
     if (!env.empty()) command += " env";
     for (const auto& word : env) append_quoted(command, word);
-    append_quoted(command, hexorium_binary());
+    for (const auto& word : hexorium_command()) append_quoted(command, word);
     for (const auto& arg : args) append_quoted(command, arg);
     command += "; printf '%s %s\\n' ";
     command += done_marker;
@@ -410,9 +410,10 @@ TEST(ColourOffTheTerminal, PlainUnlessAsked) {
   EXPECT_EQ(stripped, plain.out);
 
   // Into a file, with the terminal's own TERM in the environment.
-  const Output to_file =
-      run_program({"sh", "-c", "cd \"$0\" && TERM=xterm \"$1\" c.bin > out.txt && cat out.txt",
-                   dir.path(), hexorium_binary()});
+  std::vector<std::string> to_file_words{
+      "sh", "-c", "cd \"$0\" && TERM=xterm \"$@\" c.bin > out.txt && cat out.txt", dir.path()};
+  for (const auto& word : hexorium_command()) to_file_words.push_back(word);
+  const Output to_file = run_program(to_file_words);
   EXPECT_EQ(to_file.text, plain.out);
 }
 

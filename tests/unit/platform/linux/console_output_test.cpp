@@ -108,9 +108,19 @@ void expect_terminal_receives(int fd, const char* locale, Write write,
   std::_Exit(1);
 }
 
+// Each run in a process of its own, started anew, so that no stream has
+// been judged before. Under an emulator (qemu-user) the test cannot start
+// itself anew, for the kernel does not know its format; a fork of this
+// process, which judges no stream itself, serves there.
+#ifdef HEXORIUM_EMULATOR
+const char* const fresh_process_style = "fast";
+#else
+const char* const fresh_process_style = "threadsafe";
+#endif
+
 class OnATerminal : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, fresh_process_style); }
 };
 
 const std::string& file_name_head() {
@@ -186,7 +196,7 @@ TEST_F(OnATerminal, StandardErrorDecidesForItself) {
 }
 
 TEST(ThroughAPipe, Utf8LocaleLeavesTheBytesUnchanged) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, fresh_process_style);
   std::string expected = sjis("option   : /D         ･･･ １０進数指定\n") + file_name_head() +
                          utf8_path + "\r\n" + kanji_line();
   EXPECT_EXIT(

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -311,7 +312,9 @@ TEST_F(Utf8Conversion, TheConsoleCellTableAgrees) {
 // converts every byte and every pair of CP932 to: the terminal conversion
 // shows what it showed when it asked iconv itself.
 TEST(ConsoleCellsTable, CharactersAreThoseOfIconv) {
-  iconv_t to_utf32 = iconv_open("UTF-32LE", "CP932");
+  // In the host's byte order, as the char32_t it is read into.
+  const char* const utf32 = std::endian::native == std::endian::big ? "UTF-32BE" : "UTF-32LE";
+  iconv_t to_utf32 = iconv_open(utf32, "CP932");
   ASSERT_NE(to_utf32, reinterpret_cast<iconv_t>(-1));
   auto converted = [to_utf32](std::string cp932) {
     char32_t character = 0;
