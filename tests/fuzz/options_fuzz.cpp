@@ -62,8 +62,8 @@ struct Stop {
 constexpr int shows_text = -1;
 
 // --encoding=NAME: the name folded to lower case, as the parser compares it
-// (ASCII letters only); whether it names an encoding, and a multi-byte one
-// other than Shift-JIS.
+// (ASCII letters only); whether it names an encoding, and one that may be
+// read as other than Shift-JIS (auto conflicts with /J as EUC-JP does).
 struct EncodingName {
   bool known = false;
   bool multi_byte = false;
@@ -74,7 +74,8 @@ EncodingName encoding_named(const std::string& argument) {
   for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (name == "shift_jis" || name == "sjis" || name == "cp932") return {true, false};
-  if (name == "euc-jp" || name == "eucjp" || name == "utf-8" || name == "utf8") return {true, true};
+  if (name == "euc-jp" || name == "eucjp" || name == "utf-8" || name == "utf8" || name == "auto")
+    return {true, true};
   return {};
 }
 
