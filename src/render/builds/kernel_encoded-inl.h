@@ -209,7 +209,8 @@ template <Mode mode>
                                                             const unsigned char* bytes,
                                                             const std::uint16_t* code_points,
                                                             std::uint32_t starts) {
-  const auto p = static_cast<unsigned>(std::countr_zero(starts));
+  // As a 64-bit index, which the stores take as it stands.
+  const auto p = static_cast<std::uint64_t>(std::countr_zero(std::uint64_t{starts}));
   unsigned code_point;
   if constexpr (Simd::byte_shuffle) {
     code_point = code_points[p];
@@ -263,8 +264,9 @@ template <Mode mode>
 }
 
 // A line holds at most six 3-byte sequences that begin in it: where it
-// holds one, five steps without a branch, as the count varies from line to
-// line of text, and the sixth, which takes a line of nothing else, apart.
+// holds one, six steps without a branch, as the count varies from line to
+// line of text (a test for the sixth, which a third of the lines of
+// Japanese text need, mispredicts more than the step costs).
 inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
@@ -297,9 +299,8 @@ template <Mode mode>
       put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else if (three != 0) {
     std::uint32_t starts = three | spare_three_byte_starts;
-    for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
+    for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
-    if ((starts & 0xFFFF) != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else {
     put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
     others &= others - 1;
