@@ -33,9 +33,14 @@ constexpr bool has_bits(unsigned char c, ByteBits bits) {
 
 inline constexpr ByteBits utf8_continuation_bits{0xC0, 0x80};
 inline constexpr ByteBits utf8_three_byte_lead_bits{0xF0, 0xE0};
+inline constexpr ByteRange utf8_two_byte_leads{0xC2, 0xDF};
 inline constexpr ByteRange utf8_four_byte_leads{0xF0, 0xF4};
-// The leads of 2- and 4-byte sequences, and the 3-byte ones between them.
-inline constexpr ByteRange utf8_other_leads{0xC2, 0xF4};
+// The leads of the few 2-byte sequences that CP932 has a form for (Latin-1
+// signs, Greek, Cyrillic): C2h and C3h, CEh to D1h. Any other 2-byte
+// sequence, and every 4-byte one, shows one "." per byte: what its bytes
+// show alone.
+inline constexpr ByteBits utf8_latin_form_leads{0xFE, 0xC2};
+inline constexpr ByteRange utf8_greek_cyrillic_form_leads{0xCE, 0xD1};
 // Of the continuation bytes, those that may follow the lead that would
 // otherwise be overlong, and those that may not follow the lead of the
 // surrogates.
@@ -53,9 +58,7 @@ constexpr bool encoded_ranges_follow_the_rules() {
     if (has_bits(c, utf8_continuation_bits) != is_utf8_continuation(c)) return false;
     if (has_bits(c, utf8_three_byte_lead_bits) != (utf8_length(c) == 3)) return false;
     if (in_range(c, utf8_four_byte_leads) != (utf8_length(c) == 4)) return false;
-    const bool other_lead =
-        in_range(c, utf8_other_leads) && !has_bits(c, utf8_three_byte_lead_bits);
-    if (other_lead != (utf8_length(c) == 2 || utf8_length(c) == 4)) return false;
+    if (in_range(c, utf8_two_byte_leads) != (utf8_length(c) == 2)) return false;
     // Every second byte fits a 2- or 3-byte lead when it continues, but
     // after the two leads that narrow it.
     const bool continues = is_utf8_continuation(c);
@@ -71,6 +74,13 @@ constexpr bool encoded_ranges_follow_the_rules() {
           utf8_second_fits(l, c) != continues)
         return false;
     }
+  }
+  for (unsigned code_point = 0x80; code_point < 0x800; ++code_point) {
+    const auto lead = static_cast<unsigned char>(0xC0 | code_point >> 6);
+    const bool form_lead =
+        has_bits(lead, utf8_latin_form_leads) || in_range(lead, utf8_greek_cyrillic_form_leads);
+    if (utf8_bmp_form(code_point, false) != 0 && !form_lead) return false;
+    if (utf8_bmp_form(code_point, true) != utf8_bmp_form(code_point, false)) return false;
   }
   for (int row = euc_byte_range.low; row <= euc_byte_range.high; ++row) {
     for (int cell = euc_byte_range.low; cell <= euc_byte_range.high; ++cell) {

@@ -143,7 +143,7 @@ struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
   std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
   std::uint64_t spaced;  // ... and takes the extra space of /N
-  std::uint64_t narrow;  // UTF-8: a well-formed 2-byte sequence begins at the byte
+  std::uint64_t narrow;  // UTF-8: a 2-byte sequence that may show a form begins at the byte
 };
 
 #include "kernel_encoded-inl.h"
@@ -330,7 +330,6 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
   vec page{};
   if constexpr (address_in_vector) page = Simd::low_words(state.page);
   auto carried = static_cast<unsigned>(state.carry);
-  bool carried_unshown = false;  // UTF-8: the vector gave the carried bytes no space
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
   for (unsigned r = 0; r < block_regs; ++r) {
@@ -370,8 +369,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (mode.pairs == Pairs::euc_jp) {
         out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::utf8) {
-        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, pairs, i, carried,
-                                     carried_unshown);
+        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::encoded_none) {
         out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {

@@ -37,10 +37,29 @@ constexpr std::uint64_t carried_bytes(unsigned carry) {
   return (std::uint64_t{1} << carry) - 1;
 }
 
+// UTF-8: of the 4-byte candidates (a lead before a continuation byte)
+// that may cross a line's end, those that are well-formed sequences. Out
+// of line: a block holds one in about twenty blocks of random bytes.
+[[gnu::noinline]] inline std::uint64_t well_formed_four_byte_starts(const unsigned char* data,
+                                                                    std::uint64_t candidates) {
+  std::uint64_t starts = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const int q = std::countr_zero(candidates);
+    if (utf8_sequence_length(data + q) == 4) starts |= std::uint64_t{1} << q;
+  }
+  return starts;
+}
+
+// The positions of each line from which a 4-byte sequence crosses its end,
+// and the last one, from which a 2-byte one does.
+inline constexpr std::uint64_t four_byte_crossings = 0xE000E000E000E000;
+inline constexpr std::uint64_t two_byte_crossings = 0x8000800080008000;
+
 // `starts`: in EUC-JP every character the block's walk finds, in UTF-8 the
 // well-formed 3-byte sequences; `hidden`, in EUC-JP, the 3-byte characters,
-// left to the column rules; `narrow`, in UTF-8, the 2-byte sequences and
-// where a 4-byte one may begin.
+// left to the column rules, in UTF-8 the 2- and 4-byte sequences that
+// cross a line's end, each at the position three before its end; `narrow`,
+// in UTF-8, the 2-byte sequences that may show a form.
 template <Mode mode>
 [[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
                                                        const unsigned char* data, int carry) {
@@ -71,12 +90,12 @@ template <Mode mode>
     pairs.starts = pair_starts_of_block(candidates, 0);
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
+    std::uint64_t two_bytes = 0, four_bytes = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
       const vec next = block.next[r];
       const mask continued = utf8_continuations(next);
-      const mask three_lead = bytes_with_bits(x, utf8_three_byte_lead_bits);
       // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
       const mask second_high = bytes_with_bits(next, utf8_upper_second_bits);
       const mask second_too_low =
@@ -84,15 +103,19 @@ template <Mode mode>
       const mask second_too_high =
           Simd::both(Simd::equal(x, repeated(utf8_surrogate_lead)), second_high);
       const mask three = Simd::but_not(
-          Simd::but_not(Simd::both(Simd::both(three_lead, continued),
-                                   utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
-                        second_too_low),
+          Simd::but_not(
+              Simd::both(Simd::both(bytes_with_bits(x, utf8_three_byte_lead_bits), continued),
+                         utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
+              second_too_low),
           second_too_high);
-      // The first bytes of 2-byte sequences and of those that may be 4-byte
-      // ones in one mask: the lines tell them apart, and 4-byte ones are rare.
-      const mask others = Simd::but_not(bytes_in_range(x, utf8_other_leads), three_lead);
+      const mask form_lead = Simd::either(bytes_with_bits(x, utf8_latin_form_leads),
+                                          bytes_in_range(x, utf8_greek_cyrillic_form_leads));
       pairs.starts |= Simd::bits(three) << shift;
-      pairs.narrow |= Simd::bits(Simd::both(others, continued)) << shift;
+      pairs.narrow |= Simd::bits(Simd::both(form_lead, continued)) << shift;
+      two_bytes |= Simd::bits(Simd::both(bytes_in_range(x, utf8_two_byte_leads), continued))
+                   << shift;
+      four_bytes |= Simd::bits(Simd::both(bytes_in_range(x, utf8_four_byte_leads), continued))
+                    << shift;
     }
     // A carried byte begins nothing, whatever it holds. Only the block's
     // first line can be given bytes that are no continuation bytes: every
@@ -101,6 +124,10 @@ template <Mode mode>
     const std::uint64_t carried = carried_bytes(static_cast<unsigned>(carry));
     pairs.starts &= ~carried;
     pairs.narrow &= ~carried;
+    // The bytes carried are no line's last three.
+    std::uint64_t four_crossing = four_bytes & four_byte_crossings;
+    if (four_crossing != 0) four_crossing = well_formed_four_byte_starts(data, four_crossing);
+    pairs.hidden = (two_bytes & two_byte_crossings) >> 2 | four_crossing;
   }
   return pairs;
 }
@@ -156,15 +183,15 @@ template <Mode mode>
   return line + 79 + crossed;
 }
 
-// UTF-8: the bytes that the vector shows as spaces, where the sequences
-// of `starts` and `narrow` take them after their first: within a line the
-// characters overwrite them; a line's first bytes are those carried in.
-// Of the block's first line the carried bytes.
+// UTF-8: the bytes that the vector shows as spaces: those that a line's
+// characters carry into the next, and of the block's first line the bytes
+// carried in. The 3-byte sequences cover their bytes within the line too,
+// which their characters overwrite.
 constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
-  // Of `narrow` the second bytes within the line only: there the line puts
-  // back what a byte shows alone where no 2-byte sequence begins after all.
-  const std::uint64_t three = pairs.starts, two = pairs.narrow;
-  return three << 1 | three << 2 | ((two << 1) & ~block_line_starts) |
+  constexpr std::uint64_t first_three_bytes = block_line_starts * 7;
+  const std::uint64_t three = pairs.starts, crossing = pairs.hidden;
+  return three << 1 | three << 2 |
+         ((crossing << 1 | crossing << 2 | crossing << 3) & first_three_bytes) |
          carried_bytes(static_cast<unsigned>(carry));
 }
 
@@ -197,9 +224,11 @@ template <class S = Simd>
 }
 
 // Bits of a line's 3-byte starts past the reach of any character (a line's
-// last one ends at position 17): a step on one writes what the line end or
-// the next line overwrites, so that a line takes its steps without a test.
-inline constexpr std::uint32_t spare_three_byte_starts = 0x1Fu << 18;
+// last one, of four bytes, ends at position 18): a step on one writes what
+// the line end or the next line overwrites, so that a line takes its steps
+// without a test.
+inline constexpr std::uint32_t spare_three_byte_starts = 0x1Fu << 19;
+static_assert(std::bit_width(spare_three_byte_starts) <= code_point_room - 16 * (reg_lines - 1));
 
 // UTF-8: the first 3-byte sequence of `starts` (not empty) from the table,
 // written in exactly its positions; its code point from `code_points` where
@@ -223,44 +252,13 @@ template <Mode mode>
   column[p + 2] = static_cast<char>(text >> 16);
 }
 
-// UTF-8: where a 4-byte sequence may begin at p, the column rules' verdict:
-// the sequence, or the byte behind it shown alone again. `positions` grows
-// to the end of a sequence that crosses the line's end, and
-// `carried_unshown` tells that the vector gave the bytes it carries no
-// space. Out of line: it is rare in any data.
-template <Mode mode>
-[[gnu::noinline]] void put_four_byte_candidate(char* column, const unsigned char* bytes, unsigned p,
-                                               int& positions, bool& carried_unshown) {
-  const EncodedCharacter character = utf8_character(bytes + p, mode.hide_gaiji);
-  if (character.length == 1) {
-    // A continuation byte, which the vector took for a second byte.
-    if (p < 15) column[p + 1] = '.';
-    return;
-  }
-  write_encoded_character(column + p, character);
-  if (static_cast<int>(p) + character.length > positions) {
-    positions = static_cast<int>(p) + character.length;
-    carried_unshown = true;
-  }
-}
-
-// UTF-8: the first of `others` (or position 20, which no line shows and the
-// line end or the next line overwrites): a 2-byte sequence from the table,
-// else a possible 4-byte one (from F0h on).
-template <Mode mode>
-[[gnu::always_inline]] inline void put_first_of_others(char* column, const unsigned char* bytes,
-                                                       std::uint32_t others, int& positions,
-                                                       bool& carried_unshown) {
-  const auto p = static_cast<unsigned>(std::countr_zero(others | 1u << 20));
-  if (bytes[p] >= utf8_four_byte_leads.low && p < 16) {
-    put_four_byte_candidate<mode>(column, bytes, p, positions, carried_unshown);
-    return;
-  }
+// UTF-8: the first 2-byte sequence of `narrow` (not empty) from the table,
+// in its two positions.
+[[gnu::always_inline]] inline void put_two_byte_character(char* column, const unsigned char* bytes,
+                                                          std::uint32_t narrow) {
+  const auto p = static_cast<unsigned>(std::countr_zero(narrow));
   const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
   put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
-  const bool crosses = p == 15;
-  positions = crosses ? 17 : positions;
-  carried_unshown = carried_unshown || crosses;
 }
 
 // A line holds at most six 3-byte sequences that begin in it: where it
@@ -270,30 +268,30 @@ template <Mode mode>
 inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
-// positions: the 3-byte sequences and then the 2-byte ones from the table,
-// the 4-byte ones by the column rules; then the line end behind the last.
-// The carried bytes got their spaces in the vector, unless the character
-// that crossed the end of the line before was not one of 3 bytes
-// (`carried_unshown`). Returns the line's end.
+// positions: the 3-byte sequences and then the 2-byte ones that may show a
+// form, from the table; then the line end behind the last. Every other
+// sequence shows what its bytes show alone, but for the dots behind the
+// end of the line where it crosses it. The carried bytes got their spaces
+// in the vector. Returns the line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
                                                      const std::uint16_t* code_points,
                                                      const BlockPairs& pairs, unsigned i,
-                                                     unsigned& carried, bool& carried_unshown) {
+                                                     unsigned& carried) {
   // encoded_pairs() left out the carried bytes.
   const unsigned shift = 16 * i;
   const std::uint32_t three = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF;
-  std::uint32_t others = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
+  std::uint32_t narrow = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
+  const std::uint32_t crossing = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF;
   char* column = line + column_start;
-  if (carried_unshown) std::memset(column, ' ', carried);
-  carried_unshown = false;
-  int positions = 16;
-  if (three != 0) positions = std::max(16, static_cast<int>(std::bit_width(three)) + 2);
+  // A character's text, or the line end, overwrites them where no 2- or
+  // 4-byte sequence crosses.
+  put_lanes(column + 16, static_cast<std::uint32_t>(every_byte('.')));
+  const int positions = std::max({16, static_cast<int>(std::bit_width(three)) + 2,
+                                  static_cast<int>(std::bit_width(crossing)) + 3});
   // Lines of text hold 3-byte sequences and seldom others; lines of random
-  // bytes seldom a 3-byte one and in every other line another: each kind
-  // without the branches the other needs, where the build has the code
-  // points at hand. A build that computes them here saves the spare steps
-  // instead.
+  // bytes seldom a 3-byte one and seldom a 2-byte one that shows a form.
+  // A build that computes the code points here saves the spare steps.
   if constexpr (!Simd::byte_shuffle) {
     for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
@@ -301,12 +299,8 @@ template <Mode mode>
     std::uint32_t starts = three | spare_three_byte_starts;
     for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
-  } else {
-    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
-    others &= others - 1;
   }
-  for (; others != 0; others &= others - 1)
-    put_first_of_others<mode>(column, bytes, others, positions, carried_unshown);
+  for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   // With the byte behind it, one store.
   std::memcpy(column + positions, line_end, sizeof line_end);
   carried = static_cast<unsigned>(positions - 16);

@@ -183,10 +183,13 @@ TEST_P(EncodedBuilds, RunsBrokenAtEveryOffset) {
 }
 
 // Every byte value behind each kind of first byte, at every position of a
-// line, so that each rule of a second byte is met in each lane.
+// line, so that each rule of a second byte is met in each lane. In UTF-8
+// the 2-byte leads of the characters that CP932 has (Latin-1 signs, Greek,
+// Cyrillic: C2h, C3h, CEh to D1h) and leads of none around them.
 TEST_P(EncodedBuilds, EveryByteValueBehindEachFirstByte) {
   const std::vector<unsigned char> firsts =
-      utf8() ? std::vector<unsigned char>{0xC1, 0xC2, 0xE0, 0xE1, 0xED, 0xEE, 0xF0, 0xF4, 0xF5}
+      utf8() ? std::vector<unsigned char>{0xC1, 0xC2, 0xC3, 0xC4, 0xCD, 0xCE, 0xD1, 0xD2,
+                                          0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xF0, 0xF4, 0xF5}
              : std::vector<unsigned char>{0x8E, 0x8F, 0xA1, 0xFE, 0xF5, 0xFF};
   for (unsigned char first : firsts) {
     // Five bytes a value, so that the first byte moves through every
