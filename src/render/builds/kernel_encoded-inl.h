@@ -237,9 +237,9 @@ template <Mode mode>
 [[gnu::always_inline]] inline void put_three_byte_character(char* column,
                                                             const unsigned char* bytes,
                                                             const std::uint16_t* code_points,
-                                                            std::uint32_t starts) {
+                                                            std::uint64_t starts) {
   // As a 64-bit index, which the stores take as it stands.
-  const auto p = static_cast<std::uint64_t>(std::countr_zero(std::uint64_t{starts}));
+  const auto p = static_cast<std::uint64_t>(std::countr_zero(starts));
   unsigned code_point;
   if constexpr (Simd::byte_shuffle) {
     code_point = code_points[p];
@@ -296,7 +296,8 @@ template <Mode mode>
     for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else if (three != 0) {
-    std::uint32_t starts = three | spare_three_byte_starts;
+    // 64 bits wide, as the steps' positions.
+    std::uint64_t starts = three | spare_three_byte_starts;
     for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
   }
