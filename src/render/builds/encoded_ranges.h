@@ -48,6 +48,48 @@ inline constexpr unsigned char utf8_overlong_lead = 0xE0;
 inline constexpr unsigned char utf8_surrogate_lead = 0xED;
 inline constexpr ByteBits utf8_upper_second_bits{0xE0, 0xA0};
 
+// Where the build shuffles bytes, the UTF-8 leads other than those of 3
+// bytes as classes by nibble, as the Shift-JIS ones are: the leads of the
+// 2-byte sequences that may show a form, of every 2-byte one, and of the
+// 4-byte ones.
+inline constexpr NibbleRectangle utf8_nibble_rectangles[] = {
+    {0x01, 0x1000, 0xC00C},  // C; 2, 3, E, F
+    {0x02, 0x2000, 0x0003},  // D; 0, 1
+    {0x04, 0x1000, 0xFFFC},  // C; 2 to F
+    {0x08, 0x2000, 0xFFFF},  // D; any
+    {0x10, 0x8000, 0x001F},  // F; 0 to 4
+};
+enum Utf8NibbleClass : unsigned char {
+  utf8_nibble_form_lead = 0x03,
+  utf8_nibble_two_byte_lead = 0x0C,
+  utf8_nibble_four_byte_lead = 0x10
+};
+
+// `narrow_classes`: the classes of the leads that a line writes from the
+// table, in each lane: those that may show a form, and in a line's last
+// lane every 2-byte lead, whose sequence crosses the line's end.
+// `last_lanes`: FFh in lane 15 of each line, for the builds without a
+// shuffle.
+struct Utf8NibbleTables {
+  alignas(64) unsigned char high[64];  // by high nibble, repeated for each line
+  alignas(64) unsigned char low[64];
+  alignas(64) unsigned char narrow_classes[64];
+  alignas(64) unsigned char last_lanes[64];
+  constexpr Utf8NibbleTables() : high(), low(), narrow_classes(), last_lanes() {
+    for (int g = 0; g < 64; ++g) {
+      for (const NibbleRectangle& r : utf8_nibble_rectangles) {
+        if (r.high_nibbles & (1u << (g % 16))) high[g] |= r.bit;
+        if (r.low_nibbles & (1u << (g % 16))) low[g] |= r.bit;
+      }
+      const bool last = g % 16 == 15;
+      narrow_classes[g] =
+          last ? utf8_nibble_form_lead | utf8_nibble_two_byte_lead : utf8_nibble_form_lead;
+      last_lanes[g] = last ? 0xFF : 0;
+    }
+  }
+};
+inline constexpr Utf8NibbleTables utf8_nibble_tables;
+
 constexpr bool encoded_ranges_follow_the_rules() {
   for (int v = 0; v < 256; ++v) {
     const auto c = static_cast<unsigned char>(v);
@@ -59,6 +101,12 @@ constexpr bool encoded_ranges_follow_the_rules() {
     if (has_bits(c, utf8_three_byte_lead_bits) != (utf8_length(c) == 3)) return false;
     if (in_range(c, utf8_four_byte_leads) != (utf8_length(c) == 4)) return false;
     if (in_range(c, utf8_two_byte_leads) != (utf8_length(c) == 2)) return false;
+    const bool form_lead =
+        has_bits(c, utf8_latin_form_leads) || in_range(c, utf8_greek_cyrillic_form_leads);
+    const unsigned classes = utf8_nibble_tables.high[v >> 4] & utf8_nibble_tables.low[v & 15];
+    if (((classes & utf8_nibble_form_lead) != 0) != form_lead) return false;
+    if (((classes & utf8_nibble_two_byte_lead) != 0) != (utf8_length(c) == 2)) return false;
+    if (((classes & utf8_nibble_four_byte_lead) != 0) != (utf8_length(c) == 4)) return false;
     // Every second byte fits a 2- or 3-byte lead when it continues, but
     // after the two leads that narrow it.
     const bool continues = is_utf8_continuation(c);

@@ -32,6 +32,36 @@ inline mask utf8_continuations(vec x) {
   return bytes_with_bits(x, utf8_continuation_bits);
 }
 
+// UTF-8: where a 2- or 4-byte sequence may begin, a lead before a
+// continuation byte: `narrow`, those of 2 bytes that a line writes from the
+// table (that may show a form, or that cross the line's end), `four` those
+// of 4 bytes.
+struct Utf8OtherStarts {
+  mask narrow;
+  mask four;
+};
+
+template <class S = Simd>
+[[gnu::always_inline]] inline Utf8OtherStarts utf8_other_starts(vec x, mask continued) {
+  if constexpr (S::byte_shuffle) {
+    const vec low_nibbles = repeated(0x0F);
+    const vec classes =
+        S::and_(S::shuffle(S::constant(utf8_nibble_tables.high),
+                           S::and_(S::shift_right_bits4(x), low_nibbles)),
+                S::shuffle(S::constant(utf8_nibble_tables.low), S::and_(x, low_nibbles)));
+    const vec narrow = S::and_(classes, S::constant(utf8_nibble_tables.narrow_classes));
+    return {S::but_not(continued, S::equal(narrow, S::zero())),
+            S::but_not(continued, outside_class(classes, utf8_nibble_four_byte_lead))};
+  } else {
+    const mask form_lead = Simd::either(bytes_with_bits(x, utf8_latin_form_leads),
+                                        bytes_in_range(x, utf8_greek_cyrillic_form_leads));
+    const mask crossing = Simd::both(bytes_in_range(x, utf8_two_byte_leads),
+                                     Simd::mask_constant(utf8_nibble_tables.last_lanes));
+    return {Simd::both(continued, Simd::either(form_lead, crossing)),
+            Simd::both(continued, bytes_in_range(x, utf8_four_byte_leads))};
+  }
+}
+
 // Bits 0 to n - 1: the bytes carried in from the line before.
 constexpr std::uint64_t carried_bytes(unsigned carry) {
   return (std::uint64_t{1} << carry) - 1;
@@ -90,12 +120,13 @@ template <Mode mode>
     pairs.starts = pair_starts_of_block(candidates, 0);
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
-    std::uint64_t two_bytes = 0, four_bytes = 0;
+    std::uint64_t four_bytes = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
       const vec next = block.next[r];
       const mask continued = utf8_continuations(next);
+      const mask three_lead = bytes_with_bits(x, utf8_three_byte_lead_bits);
       // After E0h the second byte is A0h to BFh, after EDh 80h to 9Fh.
       const mask second_high = bytes_with_bits(next, utf8_upper_second_bits);
       const mask second_too_low =
@@ -103,19 +134,14 @@ template <Mode mode>
       const mask second_too_high =
           Simd::both(Simd::equal(x, repeated(utf8_surrogate_lead)), second_high);
       const mask three = Simd::but_not(
-          Simd::but_not(
-              Simd::both(Simd::both(bytes_with_bits(x, utf8_three_byte_lead_bits), continued),
-                         utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
-              second_too_low),
+          Simd::but_not(Simd::both(Simd::both(three_lead, continued),
+                                   utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
+                        second_too_low),
           second_too_high);
-      const mask form_lead = Simd::either(bytes_with_bits(x, utf8_latin_form_leads),
-                                          bytes_in_range(x, utf8_greek_cyrillic_form_leads));
+      const Utf8OtherStarts others = utf8_other_starts(x, continued);
       pairs.starts |= Simd::bits(three) << shift;
-      pairs.narrow |= Simd::bits(Simd::both(form_lead, continued)) << shift;
-      two_bytes |= Simd::bits(Simd::both(bytes_in_range(x, utf8_two_byte_leads), continued))
-                   << shift;
-      four_bytes |= Simd::bits(Simd::both(bytes_in_range(x, utf8_four_byte_leads), continued))
-                    << shift;
+      pairs.narrow |= Simd::bits(others.narrow) << shift;
+      four_bytes |= Simd::bits(others.four) << shift;
     }
     // A carried byte begins nothing, whatever it holds. Only the block's
     // first line can be given bytes that are no continuation bytes: every
@@ -127,7 +153,7 @@ template <Mode mode>
     // The bytes carried are no line's last three.
     std::uint64_t four_crossing = four_bytes & four_byte_crossings;
     if (four_crossing != 0) four_crossing = well_formed_four_byte_starts(data, four_crossing);
-    pairs.hidden = (two_bytes & two_byte_crossings) >> 2 | four_crossing;
+    pairs.hidden = (pairs.narrow & two_byte_crossings) >> 2 | four_crossing;
   }
   return pairs;
 }
