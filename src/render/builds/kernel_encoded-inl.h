@@ -304,8 +304,9 @@ template <Mode mode>
 [[gnu::always_inline]] inline void put_three_byte_character(char* column,
                                                             const unsigned char* bytes,
                                                             const std::uint16_t* code_points,
-                                                            std::uint32_t starts) {
-  const auto p = static_cast<unsigned>(std::countr_zero(starts));
+                                                            std::uint64_t starts) {
+  // As a 64-bit index, which the stores take as it stands.
+  const auto p = static_cast<std::uint64_t>(std::countr_zero(starts));
   unsigned code_point;
   if constexpr (Simd::byte_shuffle) {
     code_point = code_points[p];
@@ -328,8 +329,9 @@ template <Mode mode>
 }
 
 // A line holds at most six 3-byte sequences that begin in it: where it
-// holds one, five steps without a branch, as the count varies from line to
-// line of text, and the sixth, which takes a line of nothing else, apart.
+// holds one, six steps without a branch, as the count varies from line to
+// line of text (a test for the sixth, which a third of the lines of
+// Japanese text need, mispredicts more than the step costs).
 inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
@@ -361,10 +363,10 @@ template <Mode mode>
     for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
   } else if (three != 0) {
-    std::uint32_t starts = three | spare_three_byte_starts;
-    for (int k = 0; k < most_three_byte_starts - 1; ++k, starts &= starts - 1)
+    // 64 bits wide, as the steps' positions.
+    std::uint64_t starts = three | spare_three_byte_starts;
+    for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character<mode>(column, bytes, code_points, starts);
-    if ((starts & 0xFFFF) != 0) put_three_byte_character<mode>(column, bytes, code_points, starts);
   }
   for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   // With the byte behind it, one store.

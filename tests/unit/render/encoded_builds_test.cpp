@@ -182,6 +182,36 @@ TEST_P(EncodedBuilds, RunsBrokenAtEveryOffset) {
   }
 }
 
+// Runs of one to six Japanese characters between single letters, from each
+// phase: lines that hold every count of characters up to a line's most
+// (six of three bytes in UTF-8, from position 0), beside each other, each
+// run ending before the letter or across a line's end; every seventh
+// character from the user-defined area, which /G hides.
+TEST_P(EncodedBuilds, CharacterRunsOfEveryLengthAndPhase) {
+  const std::vector<std::vector<unsigned char>> characters =
+      utf8() ? std::vector<std::vector<unsigned char>>{{0xE3, 0x81, 0x82},
+                                                       {0xE6, 0xBC, 0xA2},
+                                                       {0xEF, 0xBD, 0xB1},
+                                                       {0xEE, 0x80, 0x80}}
+             : std::vector<std::vector<unsigned char>>{{0xA4, 0xA2}, {0xB4, 0xC1}, {0xF5, 0xA1}};
+  for (unsigned run = 1; run <= 6; ++run) {
+    for (unsigned phase = 0; phase < 3; ++phase) {
+      Chunk chunk{std::vector<unsigned char>(phase, 'A'), 0, 0};
+      for (unsigned k = 0; chunk.data.size() < 16 * 9 + behind(); ++k) {
+        const auto& character = characters[k % 7 == 6 ? characters.size() - 1 : k % 2];
+        chunk.data.insert(chunk.data.end(), character.begin(), character.end());
+        if (k % run == run - 1) chunk.data.push_back('A');
+      }
+      chunk.data.resize(16 * 9 + behind());
+      for (int carry = 0; carry <= static_cast<int>(behind()); ++carry) {
+        chunk.carry = carry;
+        expect_same_under_all_options(chunk);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // Every byte value behind each kind of first byte, at every position of a
 // line, so that each rule of a second byte is met in each lane. In UTF-8
 // the 2-byte leads of the characters that CP932 has (Latin-1 signs, Greek,
