@@ -32,33 +32,64 @@ inline mask utf8_continuations(vec x) {
   return bytes_with_bits(x, utf8_continuation_bits);
 }
 
-// UTF-8: where a 2- or 4-byte sequence may begin, a lead before a
-// continuation byte: `narrow`, those of 2 bytes that a line writes from the
-// table (that may show a form, or that cross the line's end), `four` those
-// of 4 bytes.
-struct Utf8OtherStarts {
-  mask narrow;
-  mask four;
-};
+template <class S = Simd>
+[[gnu::always_inline]] inline vec utf8_nibble_classes(vec x) {
+  const vec low_nibbles = repeated(0x0F);
+  return S::and_(S::shuffle(S::constant(utf8_nibble_tables.high),
+                            S::and_(S::shift_right_bits4(x), low_nibbles)),
+                 S::shuffle(S::constant(utf8_nibble_tables.low), S::and_(x, low_nibbles)));
+}
+
+// UTF-8: what tells whether a register may hold a lead of 2 or 4 bytes,
+// gathered over a block with or_(): the classes where the build shuffles,
+// else the bytes from C0h that begin no 3-byte sequence (with bit 5
+// flipped, D0h and above).
+template <class S = Simd>
+[[gnu::always_inline]] inline vec utf8_lead_hints(vec x) {
+  if constexpr (S::byte_shuffle) {
+    return utf8_nibble_classes<S>(x);
+  } else {
+    return S::at_most(repeated(utf8_other_leads_flipped.low),
+                      S::xor_(x, repeated(utf8_other_leads_flip)));
+  }
+}
 
 template <class S = Simd>
-[[gnu::always_inline]] inline Utf8OtherStarts utf8_other_starts(vec x, mask continued) {
+[[gnu::always_inline]] inline bool may_hold_other_leads(vec hints) {
   if constexpr (S::byte_shuffle) {
-    const vec low_nibbles = repeated(0x0F);
-    const vec classes =
-        S::and_(S::shuffle(S::constant(utf8_nibble_tables.high),
-                           S::and_(S::shift_right_bits4(x), low_nibbles)),
-                S::shuffle(S::constant(utf8_nibble_tables.low), S::and_(x, low_nibbles)));
-    const vec narrow = S::and_(classes, S::constant(utf8_nibble_tables.narrow_classes));
-    return {S::but_not(continued, S::equal(narrow, S::zero())),
-            S::but_not(continued, outside_class(classes, utf8_nibble_four_byte_lead))};
+    constexpr std::uint64_t lanes_of_register = ~std::uint64_t{0} >> (64 - 16 * reg_lines);
+    return S::bits(outside_class(hints, utf8_nibble_two_byte_lead | utf8_nibble_four_byte_lead)) !=
+           lanes_of_register;
   } else {
-    const mask form_lead = Simd::either(bytes_with_bits(x, utf8_latin_form_leads),
-                                        bytes_in_range(x, utf8_greek_cyrillic_form_leads));
-    const mask crossing = Simd::both(bytes_in_range(x, utf8_two_byte_leads),
-                                     Simd::mask_constant(utf8_nibble_tables.last_lanes));
-    return {Simd::both(continued, Simd::either(form_lead, crossing)),
-            Simd::both(continued, bytes_in_range(x, utf8_four_byte_leads))};
+    return S::bits(hints) != 0;
+  }
+}
+
+// UTF-8: the 2-byte sequences that a line writes from the table: those
+// that may show a form, and those that cross the line's end.
+template <class S = Simd>
+[[gnu::always_inline]] inline mask utf8_narrow_starts(vec x, mask continued) {
+  if constexpr (S::byte_shuffle) {
+    const vec narrow =
+        S::and_(utf8_nibble_classes<S>(x), S::constant(utf8_nibble_tables.narrow_classes));
+    return S::but_not(continued, S::equal(narrow, S::zero()));
+  } else {
+    const mask form_lead = S::either(bytes_with_bits(x, utf8_latin_form_leads),
+                                     bytes_in_range(x, utf8_greek_cyrillic_form_leads));
+    const mask crossing = S::both(bytes_in_range(x, utf8_two_byte_leads),
+                                  S::mask_constant(utf8_nibble_tables.last_lanes));
+    return S::both(continued, S::either(form_lead, crossing));
+  }
+}
+
+// UTF-8: the 4-byte leads before a continuation byte.
+template <class S = Simd>
+[[gnu::always_inline]] inline mask utf8_four_byte_candidates(vec x, mask continued) {
+  if constexpr (S::byte_shuffle) {
+    return S::but_not(continued,
+                      outside_class(utf8_nibble_classes<S>(x), utf8_nibble_four_byte_lead));
+  } else {
+    return S::both(continued, bytes_in_range(x, utf8_four_byte_leads));
   }
 }
 
@@ -120,7 +151,7 @@ template <Mode mode>
     pairs.starts = pair_starts_of_block(candidates, 0);
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
-    std::uint64_t four_bytes = 0;
+    vec lead_hints{};
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
@@ -138,10 +169,20 @@ template <Mode mode>
                                    utf8_continuations(Simd::load(data + 16 * reg_lines * r + 2))),
                         second_too_low),
           second_too_high);
-      const Utf8OtherStarts others = utf8_other_starts(x, continued);
       pairs.starts |= Simd::bits(three) << shift;
-      pairs.narrow |= Simd::bits(others.narrow) << shift;
-      four_bytes |= Simd::bits(others.four) << shift;
+      const vec hints = utf8_lead_hints(x);
+      lead_hints = r == 0 ? hints : Simd::or_(lead_hints, hints);
+    }
+    // Random bytes hold 2- and 4-byte leads in every block, Japanese text
+    // seldom in one.
+    std::uint64_t four_bytes = 0;
+    if (may_hold_other_leads(lead_hints)) {
+      for (unsigned r = 0; r < block_regs; ++r) {
+        const unsigned shift = 16 * reg_lines * r;
+        const mask continued = utf8_continuations(block.next[r]);
+        pairs.narrow |= Simd::bits(utf8_narrow_starts(block.bytes[r], continued)) << shift;
+        four_bytes |= Simd::bits(utf8_four_byte_candidates(block.bytes[r], continued)) << shift;
+      }
     }
     // A carried byte begins nothing, whatever it holds. Only the block's
     // first line can be given bytes that are no continuation bytes: every
