@@ -74,14 +74,15 @@ enum Utf8NibbleClass : unsigned char {
 // `narrow_classes`: the classes of the leads that a line writes from the
 // table, in each lane: those that may show a form, and in a line's last
 // lane every 2-byte lead, whose sequence crosses the line's end.
-// `last_lanes`: FFh in lane 15 of each line, for the builds without a
-// shuffle.
+// `narrow_spans`, for the builds without a shuffle: how far above C2h the
+// leads of those reach in each lane, to D1h (beyond the last with a form)
+// and in a line's last lane to DFh.
 struct Utf8NibbleTables {
   alignas(64) unsigned char high[64];  // by high nibble, repeated for each line
   alignas(64) unsigned char low[64];
   alignas(64) unsigned char narrow_classes[64];
-  alignas(64) unsigned char last_lanes[64];
-  constexpr Utf8NibbleTables() : high(), low(), narrow_classes(), last_lanes() {
+  alignas(64) unsigned char narrow_spans[64];
+  constexpr Utf8NibbleTables() : high(), low(), narrow_classes(), narrow_spans() {
     for (int g = 0; g < 64; ++g) {
       for (const NibbleRectangle& r : utf8_nibble_rectangles) {
         if (r.high_nibbles & (1u << (g % 16))) high[g] |= r.bit;
@@ -90,7 +91,9 @@ struct Utf8NibbleTables {
       const bool last = g % 16 == 15;
       narrow_classes[g] =
           last ? utf8_nibble_form_lead | utf8_nibble_two_byte_lead : utf8_nibble_form_lead;
-      last_lanes[g] = last ? 0xFF : 0;
+      narrow_spans[g] = static_cast<unsigned char>(
+          (last ? utf8_two_byte_leads.high : utf8_greek_cyrillic_form_leads.high) -
+          utf8_two_byte_leads.low);
     }
   }
 };
@@ -117,6 +120,7 @@ constexpr bool encoded_ranges_follow_the_rules() {
         has_bits(c, utf8_latin_form_leads) || in_range(c, utf8_greek_cyrillic_form_leads);
     const unsigned classes = utf8_nibble_tables.high[v >> 4] & utf8_nibble_tables.low[v & 15];
     if (((classes & utf8_nibble_form_lead) != 0) != form_lead) return false;
+    if (form_lead && c - utf8_two_byte_leads.low > utf8_nibble_tables.narrow_spans[0]) return false;
     if (((classes & utf8_nibble_two_byte_lead) != 0) != (utf8_length(c) == 2)) return false;
     if (((classes & utf8_nibble_four_byte_lead) != 0) != (utf8_length(c) == 4)) return false;
     // Every second byte fits a 2- or 3-byte lead when it continues, but

@@ -74,11 +74,10 @@ template <class S = Simd>
         S::and_(utf8_nibble_classes<S>(x), S::constant(utf8_nibble_tables.narrow_classes));
     return S::but_not(continued, S::equal(narrow, S::zero()));
   } else {
-    const mask form_lead = S::either(bytes_with_bits(x, utf8_latin_form_leads),
-                                     bytes_in_range(x, utf8_greek_cyrillic_form_leads));
-    const mask crossing = S::both(bytes_in_range(x, utf8_two_byte_leads),
-                                  S::mask_constant(utf8_nibble_tables.last_lanes));
-    return S::both(continued, S::either(form_lead, crossing));
+    // The leads from C2h to D1h, which hold those with a form, and at a
+    // line's end every 2-byte lead.
+    return S::both(continued, S::at_most(S::sub(x, repeated(utf8_two_byte_leads.low)),
+                                         S::constant(utf8_nibble_tables.narrow_spans)));
   }
 }
 
