@@ -31,7 +31,7 @@ void prepare_character_texts(bool no_gaiji) {
     character_texts_ready = true;
   }
   if (no_gaiji != character_texts_no_gaiji) {
-    put_character_texts(utf8_user_defined.low, utf8_user_defined.high, no_gaiji);
+    put_character_texts(utf8_user_defined_first, utf8_user_defined_last, no_gaiji);
     character_texts_no_gaiji = no_gaiji;
   }
 }

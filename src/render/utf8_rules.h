@@ -108,10 +108,11 @@ constexpr unsigned utf8_code_point(const unsigned char* bytes, int length) {
 }
 
 // The user-defined area, which /G hides.
-inline constexpr struct { unsigned low, high; } utf8_user_defined{0xE000, 0xF8FF};
+inline constexpr unsigned utf8_user_defined_first = 0xE000;
+inline constexpr unsigned utf8_user_defined_last = 0xF8FF;
 
 constexpr bool utf8_hidden_by_no_gaiji(unsigned code_point) {
-  return code_point >= utf8_user_defined.low && code_point <= utf8_user_defined.high;
+  return code_point >= utf8_user_defined_first && code_point <= utf8_user_defined_last;
 }
 
 // The form a code point of U+0080 to U+FFFF shows; /G hides the
