@@ -151,6 +151,8 @@ template <Mode mode>
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
     vec lead_hints{};
+    mask narrow_starts[block_regs], four_starts[block_regs], other_starts{};
+    std::uint64_t four_bytes = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
@@ -169,13 +171,27 @@ template <Mode mode>
                         second_too_low),
           second_too_high);
       pairs.starts |= Simd::bits(three) << shift;
-      const vec hints = utf8_lead_hints(x);
-      lead_hints = r == 0 ? hints : Simd::or_(lead_hints, hints);
+      if constexpr (Simd::byte_shuffle) {
+        const vec hints = utf8_lead_hints(x);
+        lead_hints = r == 0 ? hints : Simd::or_(lead_hints, hints);
+      } else {
+        narrow_starts[r] = utf8_narrow_starts(x, continued);
+        four_starts[r] = utf8_four_byte_candidates(x, continued);
+        const mask here = Simd::either(narrow_starts[r], four_starts[r]);
+        other_starts = r == 0 ? here : Simd::either(other_starts, here);
+      }
     }
     // Random bytes hold 2- and 4-byte leads in every block, Japanese text
     // seldom in one.
-    std::uint64_t four_bytes = 0;
-    if (may_hold_other_leads(lead_hints)) {
+    if constexpr (!Simd::byte_shuffle) {
+      if (Simd::bits(other_starts) != 0) {
+        for (unsigned r = 0; r < block_regs; ++r) {
+          const unsigned shift = 16 * reg_lines * r;
+          pairs.narrow |= Simd::bits(narrow_starts[r]) << shift;
+          four_bytes |= Simd::bits(four_starts[r]) << shift;
+        }
+      }
+    } else if (may_hold_other_leads(lead_hints)) {
       for (unsigned r = 0; r < block_regs; ++r) {
         const unsigned shift = 16 * reg_lines * r;
         const mask continued = utf8_continuations(block.next[r]);
