@@ -78,15 +78,17 @@ inline constexpr std::uint32_t three_dots = 0x2E2E2E;
 // What the positions of a well-formed sequence of two or three bytes show,
 // by its code point: its CP932 form and spaces, or dots
 // (write_encoded_character), as the lanes of a word: bytes 0 to 2 for three
-// bytes, bytes 0 and 1 of the same word for two. Filled by
-// prepare_character_texts() on the first dump in UTF-8: a table in the
-// binary would make every run map more of it.
+// bytes, bytes 0 and 1 of the same word for two; under /G the dots of the
+// user-defined area, so that no lookup needs a test of its own. Filled by
+// prepare_character_texts() on the first dump in UTF-8 (a table in the
+// binary would make every run map more of it), its user-defined area
+// written again where /G changes.
 struct CharacterTexts {
   std::uint32_t of[0x10000];
 };
 extern CharacterTexts character_texts;
 
-void prepare_character_texts();
+void prepare_character_texts(bool no_gaiji);
 
 // The code point of the well-formed sequence whose bytes are the lanes of
 // `bytes`.

@@ -107,9 +107,12 @@ constexpr unsigned utf8_code_point(const unsigned char* bytes, int length) {
   return code_point;
 }
 
-// The user-defined area that /G hides.
+// The user-defined area, which /G hides.
+inline constexpr unsigned utf8_user_defined_first = 0xE000;
+inline constexpr unsigned utf8_user_defined_last = 0xF8FF;
+
 constexpr bool utf8_hidden_by_no_gaiji(unsigned code_point) {
-  return code_point >= 0xE000 && code_point <= 0xF8FF;
+  return code_point >= utf8_user_defined_first && code_point <= utf8_user_defined_last;
 }
 
 // The form a code point of U+0080 to U+FFFF shows; /G hides the

@@ -438,6 +438,6 @@ inline constexpr std::array<BlockRun, mode_count> block_runs =
 int render_chunk(char* output, std::int32_t address, const unsigned char* data, int carry,
                  unsigned count) {
   const unsigned mode = current_mode();
-  if (modes.of[mode].pairs == Pairs::utf8) prepare_character_texts();
+  if (modes.of[mode].pairs == Pairs::utf8) prepare_character_texts(modes.of[mode].hide_gaiji);
   return render_lines_in_blocks(block_runs[mode], output, address, data, carry, count);
 }

@@ -299,7 +299,6 @@ static_assert(std::bit_width(spare_three_byte_starts) <= code_point_room - 16 * 
 // UTF-8: the first 3-byte sequence of `starts` (not empty) from the table,
 // written in exactly its positions; its code point from `code_points` where
 // the build computed them.
-template <Mode mode>
 [[gnu::always_inline]] inline void put_three_byte_character(char* column,
                                                             const unsigned char* bytes,
                                                             const std::uint16_t* code_points,
@@ -313,7 +312,6 @@ template <Mode mode>
     code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
   }
   std::uint32_t text = character_texts.of[code_point];
-  if constexpr (mode.hide_gaiji) text = utf8_hidden_by_no_gaiji(code_point) ? three_dots : text;
   put_lanes(column + p, static_cast<std::uint16_t>(text));
   column[p + 2] = static_cast<char>(text >> 16);
 }
@@ -360,12 +358,12 @@ template <Mode mode>
   // A build that computes the code points here saves the spare steps.
   if constexpr (!Simd::byte_shuffle) {
     for (std::uint32_t starts = three; starts != 0; starts &= starts - 1)
-      put_three_byte_character<mode>(column, bytes, code_points, starts);
+      put_three_byte_character(column, bytes, code_points, starts);
   } else if (three != 0) {
     // 64 bits wide, as the steps' positions.
     std::uint64_t starts = three | spare_three_byte_starts;
     for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
-      put_three_byte_character<mode>(column, bytes, code_points, starts);
+      put_three_byte_character(column, bytes, code_points, starts);
   }
   for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   // With the byte behind it, one store.

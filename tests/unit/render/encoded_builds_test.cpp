@@ -240,18 +240,21 @@ TEST_P(EncodedBuilds, EveryByteValueBehindEachFirstByte) {
 }
 
 // The table that the builds take a UTF-8 character's text from says, for
-// every code point of two and three bytes, what the column rules write.
+// every code point of two and three bytes, what the column rules write,
+// with and without /G, as the setting goes back and forth.
 TEST(CharacterTexts, EveryCodePointAsTheColumnRulesWriteIt) {
-  prepare_character_texts();
-  for (unsigned code_point = 0x80; code_point < 0x10000; ++code_point) {
-    const int length = code_point < 0x800 ? 2 : 3;
-    char expected[4] = {};
-    write_encoded_character(expected, {length, utf8_form(code_point, false)});
-    char text[4];
-    put_lanes(text, character_texts.of[code_point]);
-    ASSERT_EQ(std::string(text, static_cast<std::size_t>(length)),
-              std::string(expected, static_cast<std::size_t>(length)))
-        << "U+" << std::hex << code_point;
+  for (bool no_gaiji : {false, true, false, true}) {
+    prepare_character_texts(no_gaiji);
+    for (unsigned code_point = 0x80; code_point < 0x10000; ++code_point) {
+      const int length = code_point < 0x800 ? 2 : 3;
+      char expected[4] = {};
+      write_encoded_character(expected, {length, utf8_form(code_point, no_gaiji)});
+      char text[4];
+      put_lanes(text, character_texts.of[code_point]);
+      ASSERT_EQ(std::string(text, static_cast<std::size_t>(length)),
+                std::string(expected, static_cast<std::size_t>(length)))
+          << "U+" << std::hex << code_point << (no_gaiji ? " under /G" : "");
+    }
   }
 }
 
