@@ -37,10 +37,6 @@ inline constexpr ByteRange utf8_two_byte_leads{0xC2, 0xDF};
 inline constexpr ByteRange utf8_four_byte_leads{0xF0, 0xF4};
 // The leads of 2- and 4-byte sequences, and the 3-byte ones between them.
 inline constexpr ByteRange utf8_other_leads{0xC2, 0xF4};
-// The bytes from C0h but the 3-byte leads, with this bit flipped: a range
-// that holds every lead of 2 or 4 bytes.
-inline constexpr unsigned char utf8_other_leads_flip = 0x20;
-inline constexpr ByteRange utf8_other_leads_flipped{0xD0, 0xFF};
 // The leads of the few 2-byte sequences that CP932 has a form for (Latin-1
 // signs, Greek, Cyrillic): C2h and C3h, CEh to D1h. Any other 2-byte
 // sequence, and every 4-byte one, shows one "." per byte: what its bytes
@@ -113,9 +109,6 @@ constexpr bool encoded_ranges_follow_the_rules() {
     const bool other_lead =
         in_range(c, utf8_other_leads) && !has_bits(c, utf8_three_byte_lead_bits);
     if (other_lead != (utf8_length(c) == 2 || utf8_length(c) == 4)) return false;
-    const bool maybe_other_lead =
-        in_range(static_cast<unsigned char>(c ^ utf8_other_leads_flip), utf8_other_leads_flipped);
-    if (maybe_other_lead != (c >= 0xC0 && utf8_length(c) != 3)) return false;
     const bool form_lead =
         has_bits(c, utf8_latin_form_leads) || in_range(c, utf8_greek_cyrillic_form_leads);
     const unsigned classes = utf8_nibble_tables.high[v >> 4] & utf8_nibble_tables.low[v & 15];

@@ -143,7 +143,7 @@ struct BlockPairs {
   std::uint64_t starts;  // a pair begins at the byte
   std::uint64_t hidden;  // ... and shows ".."; in EUC-JP and UTF-8, see encoded_pairs()
   std::uint64_t spaced;  // ... and takes the extra space of /N
-  std::uint64_t narrow;  // UTF-8: a 2-byte sequence that may show a form begins at the byte
+  std::uint64_t narrow;  // UTF-8: a 2-byte sequence that the line writes begins at the byte
 };
 
 #include "kernel_encoded-inl.h"

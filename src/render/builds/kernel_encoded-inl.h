@@ -40,33 +40,18 @@ template <class S = Simd>
                  S::shuffle(S::constant(utf8_nibble_tables.low), S::and_(x, low_nibbles)));
 }
 
-// UTF-8: what tells whether a register may hold a lead of 2 or 4 bytes,
-// gathered over a block with or_(): the classes where the build shuffles,
-// else the bytes from C0h that begin no 3-byte sequence (with bit 5
-// flipped, D0h and above).
+// UTF-8, where the build shuffles: whether a block, its registers' classes
+// gathered with or_(), holds a lead of 2 or 4 bytes.
 template <class S = Simd>
-[[gnu::always_inline]] inline vec utf8_lead_hints(vec x) {
-  if constexpr (S::byte_shuffle) {
-    return utf8_nibble_classes<S>(x);
-  } else {
-    return S::at_most(repeated(utf8_other_leads_flipped.low),
-                      S::xor_(x, repeated(utf8_other_leads_flip)));
-  }
-}
-
-template <class S = Simd>
-[[gnu::always_inline]] inline bool may_hold_other_leads(vec hints) {
-  if constexpr (S::byte_shuffle) {
-    constexpr std::uint64_t lanes_of_register = ~std::uint64_t{0} >> (64 - 16 * reg_lines);
-    return S::bits(outside_class(hints, utf8_nibble_two_byte_lead | utf8_nibble_four_byte_lead)) !=
-           lanes_of_register;
-  } else {
-    return S::bits(hints) != 0;
-  }
+[[gnu::always_inline]] inline bool may_hold_other_leads(vec classes) {
+  constexpr std::uint64_t lanes_of_register = ~std::uint64_t{0} >> (64 - 16 * reg_lines);
+  return S::bits(outside_class(classes, utf8_nibble_two_byte_lead | utf8_nibble_four_byte_lead)) !=
+         lanes_of_register;
 }
 
 // UTF-8: the 2-byte sequences that a line writes from the table: those
-// that may show a form, and those that cross the line's end.
+// that may show a form, and those that cross the line's end. Without a
+// shuffle, the leads from C2h to D1h stand for those with a form.
 template <class S = Simd>
 [[gnu::always_inline]] inline mask utf8_narrow_starts(vec x, mask continued) {
   if constexpr (S::byte_shuffle) {
@@ -74,8 +59,6 @@ template <class S = Simd>
         S::and_(utf8_nibble_classes<S>(x), S::constant(utf8_nibble_tables.narrow_classes));
     return S::but_not(continued, S::equal(narrow, S::zero()));
   } else {
-    // The leads from C2h to D1h, which hold those with a form, and at a
-    // line's end every 2-byte lead.
     return S::both(continued, S::at_most(S::sub(x, repeated(utf8_two_byte_leads.low)),
                                          S::constant(utf8_nibble_tables.narrow_spans)));
   }
@@ -119,7 +102,8 @@ inline constexpr std::uint64_t two_byte_crossings = 0x8000800080008000;
 // well-formed 3-byte sequences; `hidden`, in EUC-JP, the 3-byte characters,
 // left to the column rules, in UTF-8 the 2- and 4-byte sequences that
 // cross a line's end, each at the position three before its end; `narrow`,
-// in UTF-8, the 2-byte sequences that may show a form.
+// in UTF-8, the 2-byte sequences that may show a form and those that cross
+// a line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline BlockPairs encoded_pairs(const Block& block,
                                                        const unsigned char* data, int carry) {
@@ -150,7 +134,9 @@ template <Mode mode>
     pairs.starts = pair_starts_of_block(candidates, 0);
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
-    vec lead_hints{};
+    vec block_classes{};
+    mask narrow_starts[block_regs], four_starts[block_regs], other_starts{};
+    std::uint64_t four_bytes = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
       const vec x = block.bytes[r];
@@ -169,13 +155,27 @@ template <Mode mode>
                         second_too_low),
           second_too_high);
       pairs.starts |= Simd::bits(three) << shift;
-      const vec hints = utf8_lead_hints(x);
-      lead_hints = r == 0 ? hints : Simd::or_(lead_hints, hints);
+      if constexpr (Simd::byte_shuffle) {
+        const vec classes = utf8_nibble_classes(x);
+        block_classes = r == 0 ? classes : Simd::or_(block_classes, classes);
+      } else {
+        narrow_starts[r] = utf8_narrow_starts(x, continued);
+        four_starts[r] = utf8_four_byte_candidates(x, continued);
+        const mask here = Simd::either(narrow_starts[r], four_starts[r]);
+        other_starts = r == 0 ? here : Simd::either(other_starts, here);
+      }
     }
     // Random bytes hold 2- and 4-byte leads in every block, Japanese text
     // seldom in one.
-    std::uint64_t four_bytes = 0;
-    if (may_hold_other_leads(lead_hints)) {
+    if constexpr (!Simd::byte_shuffle) {
+      if (Simd::bits(other_starts) != 0) {
+        for (unsigned r = 0; r < block_regs; ++r) {
+          const unsigned shift = 16 * reg_lines * r;
+          pairs.narrow |= Simd::bits(narrow_starts[r]) << shift;
+          four_bytes |= Simd::bits(four_starts[r]) << shift;
+        }
+      }
+    } else if (may_hold_other_leads(block_classes)) {
       for (unsigned r = 0; r < block_regs; ++r) {
         const unsigned shift = 16 * reg_lines * r;
         const mask continued = utf8_continuations(block.next[r]);
