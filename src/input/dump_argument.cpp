@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "dump_file.h"
+#include "dump_text.h"
 #include "exit_codes.h"
 #include "message_out.h"
 #include "messages.h"
@@ -86,11 +86,10 @@ FileRange fit_range(const char* file_path, std::uint64_t size) {
   }
   if (range.end > range.last_address) {
     range.end = range.last_address;
-    // The format is our own and holds one number conversion; the value is
-    // never negative here, so it takes exactly eight digits.
-    char text[sizeof msg_end_beyond_file + 16];
-    std::snprintf(text, sizeof text, msg_end_beyond_file,
-                  static_cast<unsigned long>(static_cast<std::uint32_t>(range.last_address)));
+    // The text holds one address field; the value is never negative here.
+    char text[sizeof msg_end_beyond_file + 3];
+    const std::uint32_t last[] = {static_cast<std::uint32_t>(range.last_address)};
+    fill_address_fields(text, msg_end_beyond_file, last);
     print_notice(notices, text);
   }
   return range;

@@ -1,6 +1,7 @@
 #include "dump_text.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "message_out.h"
@@ -52,22 +53,38 @@ void write_file_name_line(const char* file_path) {
   if (!write_stdout_pieces(pieces, 3)) fail_after_refused_write();
 }
 
-// The values are 32-bit; %08lx wants an unsigned long, whatever its width.
-unsigned long as_header_value(std::int32_t value) {
-  return static_cast<unsigned long>(static_cast<std::uint32_t>(value));
-}
-
 }  // namespace
+
+// Filled here rather than by snprintf: a one-line dump would otherwise page
+// in and run the C library's whole printf machinery for two lines.
+void fill_address_fields(char* line, const char* text, const std::uint32_t* values) {
+  static constexpr char field[] = "%08lx";
+  constexpr std::size_t field_length = sizeof field - 1;
+  while (*text != '\0') {
+    if (*text != '%' || std::strncmp(text, field, field_length) != 0) {
+      *line++ = *text++;
+      continue;
+    }
+    const std::uint32_t value = *values++;
+    for (int shift = 28; shift >= 0; shift -= 4)
+      *line++ = "0123456789abcdef"[(value >> shift) & 15];
+    text += field_length;
+  }
+  *line = '\0';
+}
 
 void print_file_header(const char* file_path, std::int32_t file_start, std::int32_t file_end,
                        std::int32_t last_address) {
   write_file_name_line(file_path);
 
-  char line[128];
-  std::snprintf(line, sizeof line, file_address_line, as_header_value(last_address));
+  // Each field's eight digits take the place of its five characters.
+  char line[std::max(sizeof file_address_line + 3, sizeof dump_address_line + 2 * 3)];
+  const std::uint32_t last[] = {static_cast<std::uint32_t>(last_address)};
+  fill_address_fields(line, file_address_line, last);
   con_write(line);
-  std::snprintf(line, sizeof line, dump_address_line, as_header_value(file_start),
-                as_header_value(file_end));
+  const std::uint32_t range[] = {static_cast<std::uint32_t>(file_start),
+                                 static_cast<std::uint32_t>(file_end)};
+  fill_address_fields(line, dump_address_line, range);
   con_write(line);
 
   print_column_header();

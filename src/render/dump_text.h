@@ -40,6 +40,11 @@ void con_write_block(const char* data, std::size_t size);
 // renderer writes itself is coloured first and goes out coloured.
 void hold_dump_writes(bool held);
 
+// Copies a text whose every "%08lx" field takes the next of `values` as eight
+// lowercase hex digits; every other byte stands as it is. `line` has room
+// for the text with three more bytes per field, and its terminating NUL.
+void fill_address_fields(char* line, const char* text, const std::uint32_t* values);
+
 // The file header block: the file-name, file-address and dump-address lines,
 // then the column header block; five writes.
 void print_file_header(const char* file_path, std::int32_t file_start, std::int32_t file_end,

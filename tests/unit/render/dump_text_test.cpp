@@ -1,6 +1,7 @@
 // The fixed text of a dump and the raw console write.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,29 @@ TEST_F(DumpText, FileHeaderOfTheLargestAddresses) {
             std::string::npos);
   EXPECT_NE(fake().stdout_raw.find(sjis("ダンプアドレス   : 7ffffff0h - 7fffffffh\r\n")),
             std::string::npos);
+}
+
+// Every "%08lx" takes the next value as eight lowercase digits with leading
+// zeros; a "%" that begins no such field, and every other byte, stays.
+TEST_F(DumpText, AddressFieldsAreFilledInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint32_t> values;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"%08lxh", {0}, "00000000h"},
+      {"%08lxh", {0x7FFFFFFF}, "7fffffffh"},
+      {"%08lxh", {0xFFFFFFFF}, "ffffffffh"},
+      {"%08lxh - %08lxh\r\n", {0x0ABCDEF0, 0x3456789F}, "0abcdef0h - 3456789fh\r\n"},
+      {"100% %08l %s %08lxh", {0x12}, "100% %08l %s 00000012h"},
+      {"no field", {}, "no field"},
+  };
+  for (const Case& c : cases) {
+    char line[64];
+    fill_address_fields(line, c.text, c.values.data());
+    EXPECT_EQ(std::string(line), c.want) << c.text;
+  }
 }
 
 // A path is shown as it is spelled: never read as a format, never cut.
