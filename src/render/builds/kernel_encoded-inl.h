@@ -351,8 +351,11 @@ template <Mode mode>
   // A character's text, or the line end, overwrites them where no 2- or
   // 4-byte sequence crosses.
   put_lanes(column + 16, static_cast<std::uint32_t>(every_byte('.')));
-  const int positions = std::max({16, static_cast<int>(std::bit_width(three)) + 2,
-                                  static_cast<int>(std::bit_width(crossing)) + 3});
+  // A 3-byte sequence at p ends at p + 2, a crossing one marked at p at
+  // p + 3, and a line holds at least 16 positions (bit 13 stands for them):
+  // one bit width, without a test for an empty mask.
+  const int positions =
+      static_cast<int>(std::bit_width(three | crossing << 1 | std::uint32_t{1} << 13)) + 2;
   // Lines of text hold 3-byte sequences and seldom others; lines of random
   // bytes seldom a 3-byte one and seldom a 2-byte one that shows a form.
   // A build that computes the code points here saves the spare steps.
