@@ -2,6 +2,20 @@
 // lines in one register, the masks in mask registers. Included inside the
 // build's own namespace, after <immintrin.h>.
 
+// The word indexes of Avx512::store_words_in_line_order(): word p of line l
+// is word 8 l + p of the first register below p = 8, word 8 l + p - 8 of the
+// second (32 on) from there.
+struct WordOrder {
+  alignas(64) std::uint16_t lines[2][32];
+  constexpr WordOrder() : lines() {
+    for (unsigned j = 0; j < 64; ++j) {
+      const unsigned l = j / 16, p = j % 16;
+      lines[j / 32][j % 32] = static_cast<std::uint16_t>(p < 8 ? 8 * l + p : 32 + 8 * l + p - 8);
+    }
+  }
+};
+inline constexpr WordOrder word_order;
+
 struct Avx512 {
   using vec = __m512i;
   using mask = __mmask64;
@@ -54,6 +68,15 @@ struct Avx512 {
   template <int n>
   static vec shift_words_right(vec v) {
     return _mm512_srli_epi16(v, n);
+  }
+  // The 16-bit words that interleave_low() (`low`) and interleave_high()
+  // (`high`) give, each line's sixteen in lane order, the lines one behind
+  // the other: two permutes and two stores instead of one store and a
+  // 128-bit extract for each half of each line.
+  static void store_words_in_line_order(std::uint16_t* out, vec low, vec high) {
+    _mm512_storeu_si512(out, _mm512_permutex2var_epi16(low, constant(word_order.lines[0]), high));
+    _mm512_storeu_si512(out + 32,
+                        _mm512_permutex2var_epi16(low, constant(word_order.lines[1]), high));
   }
   static vec interleave_low(vec a, vec b) { return _mm512_unpacklo_epi8(a, b); }
   static vec interleave_high(vec a, vec b) { return _mm512_unpackhi_epi8(a, b); }

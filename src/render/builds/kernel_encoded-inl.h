@@ -281,9 +281,13 @@ template <class S = Simd>
                          S::and_(next2, repeated(0x3F)));
   const vec first_words = S::interleave_low(low, high);
   const vec last_words = S::interleave_high(low, high);
-  for (unsigned l = 0; l < reg_lines; ++l) {
-    S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
-    S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
+  if constexpr (requires { &S::store_words_in_line_order; }) {
+    S::store_words_in_line_order(code_points, first_words, last_words);
+  } else {
+    for (unsigned l = 0; l < reg_lines; ++l) {
+      S::store_line(reinterpret_cast<char*>(code_points + 16 * l), first_words, l);
+      S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
+    }
   }
   // What the last line's steps read at the spare positions.
   std::memset(code_points + 16 * reg_lines, 0, 8 * sizeof *code_points);
