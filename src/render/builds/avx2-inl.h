@@ -8,6 +8,7 @@ struct Avx2 {
   static constexpr unsigned lines = 2;
   static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
+  static constexpr bool whole_word_texts = false;
 
   static vec load(const void* at) { return _mm256_loadu_si256(static_cast<const __m256i*>(at)); }
   static vec constant(const void* at) { return _mm256_load_si256(static_cast<const __m256i*>(at)); }

@@ -22,6 +22,10 @@ struct Avx512 {
   static constexpr unsigned lines = 4;
   static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
+  // A UTF-8 line writes each 3-byte character's text as one word, and puts
+  // back the byte behind where no character begins: the steps, more than
+  // the loads, are what this build runs short of.
+  static constexpr bool whole_word_texts = true;
 
   static vec load(const void* at) { return _mm512_loadu_si512(at); }
   static vec constant(const void* at) { return _mm512_load_si512(at); }
@@ -42,6 +46,8 @@ struct Avx512 {
         break;
     }
   }
+
+  static void store(void* at, vec v) { _mm512_storeu_si512(at, v); }
 
   static vec add(vec a, vec b) { return _mm512_add_epi8(a, b); }
   static vec sub(vec a, vec b) { return _mm512_sub_epi8(a, b); }

@@ -249,8 +249,11 @@ template <Mode mode>
 [[gnu::always_inline]] inline vec line_ends_of(const Block& block, vec line_after,
                                                const BlockMasks& masks, unsigned r) {
   const vec plain = Simd::constant(lane_constants.end_plain);
-  if constexpr (mode.pairs == Pairs::none || mode.pairs == Pairs::utf8 ||
-                mode.pairs == Pairs::encoded_none) {
+  if constexpr (mode.pairs == Pairs::utf8) {
+    // What a 2- or 4-byte sequence shows behind the end of the line that
+    // it crosses; the line end overwrites them from the column's end on.
+    return repeated('.');
+  } else if constexpr (mode.pairs == Pairs::none || mode.pairs == Pairs::encoded_none) {
     return plain;
   } else {
     vec seventeenth = line_after;
@@ -348,9 +351,12 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
     // read: random bytes seldom hold one in a line or two. A register of a
     // whole block holds one too often for the test to pay.
     std::uint16_t code_points[code_point_room];
+    alignas(64) char shown[shown_room];
     if constexpr (mode.pairs == Pairs::utf8 && Simd::byte_shuffle) {
-      if (reg_lines == block_lines || register_bits(pairs.starts, r) != 0)
+      if (reg_lines == block_lines || register_bits(pairs.starts, r) != 0) {
         store_code_points(code_points, block, data, r);
+        store_shown_columns(shown, column);
+      }
     }
 #pragma GCC unroll 4
     for (unsigned l = 0; l < reg_lines; ++l) {
@@ -369,7 +375,8 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (mode.pairs == Pairs::euc_jp) {
         out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::utf8) {
-        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, pairs, i, carried);
+        out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, shown + 16 * l,
+                                     pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::encoded_none) {
         out = finish_encoded_none_line(out, data + 16 * i, carried);
       } else {

@@ -315,9 +315,43 @@ static_assert(std::bit_width(spare_three_byte_starts) <= code_point_room - 16 * 
   } else {
     code_point = three_byte_code_point(lanes_at<std::uint32_t>(bytes + p));
   }
-  std::uint32_t text = character_texts.of[code_point];
-  put_lanes(column + p, static_cast<std::uint16_t>(text));
-  column[p + 2] = static_cast<char>(text >> 16);
+  const std::uint32_t text = character_texts.of[code_point];
+  if constexpr (Simd::whole_word_texts) {
+    // The fourth byte is the next character's, the line end's, or put back
+    // by finish_utf8_line().
+    put_lanes(column + p, text);
+  } else {
+    put_lanes(column + p, static_cast<std::uint16_t>(text));
+    column[p + 2] = static_cast<char>(text >> 16);
+  }
+}
+
+// Where a build writes a text as one word: room for a register's columns
+// as the vector showed them, and for the byte that a line without one to
+// put back reads (put_back_behind_characters()).
+inline constexpr unsigned shown_room = 16 * reg_lines + 48;
+
+template <class S = Simd>
+[[gnu::always_inline]] inline void store_shown_columns(char* shown, vec columns) {
+  if constexpr (S::whole_word_texts) S::store(shown, columns);
+}
+
+// The bytes behind the line's 3-byte characters (`three`) that begin none,
+// which the characters' words took, as the vector showed them. A line of
+// text seldom holds two: the first is put back without a test, a line
+// without one writing behind its end, where the next line writes anyway.
+template <class S = Simd>
+[[gnu::always_inline]] inline void put_back_behind_characters(char* column, const char* shown,
+                                                              std::uint32_t three) {
+  if constexpr (S::whole_word_texts) {
+    std::uint32_t taken = (three << 3 & ~three) & 0xFFFF;
+    auto q = static_cast<unsigned>(std::countr_zero(taken));
+    column[q] = shown[q];
+    for (taken &= taken - 1; taken != 0; taken &= taken - 1) {
+      q = static_cast<unsigned>(std::countr_zero(taken));
+      column[q] = shown[q];
+    }
+  }
 }
 
 // UTF-8: the first 2-byte sequence of `narrow` (not empty) from the table,
@@ -344,17 +378,16 @@ inline constexpr int most_three_byte_starts = 6;
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
                                                      const std::uint16_t* code_points,
-                                                     const BlockPairs& pairs, unsigned i,
-                                                     unsigned& carried) {
+                                                     const char* shown, const BlockPairs& pairs,
+                                                     unsigned i, unsigned& carried) {
   // encoded_pairs() left out the carried bytes.
   const unsigned shift = 16 * i;
   const std::uint32_t three = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF;
   std::uint32_t narrow = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
   const std::uint32_t crossing = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF;
+  // The vector wrote dots in positions 16 to 19, which a character's text,
+  // or the line end, overwrites where no 2- or 4-byte sequence crosses.
   char* column = line + column_start;
-  // A character's text, or the line end, overwrites them where no 2- or
-  // 4-byte sequence crosses.
-  put_lanes(column + 16, static_cast<std::uint32_t>(every_byte('.')));
   // A 3-byte sequence at p ends at p + 2, a crossing one marked at p at
   // p + 3, and a line holds at least 16 positions (bit 13 stands for them):
   // one bit width, without a test for an empty mask.
@@ -371,6 +404,7 @@ template <Mode mode>
     std::uint64_t starts = three | spare_three_byte_starts;
     for (int k = 0; k < most_three_byte_starts; ++k, starts &= starts - 1)
       put_three_byte_character(column, bytes, code_points, starts);
+    put_back_behind_characters(column, shown, three);
   }
   for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   // With the byte behind it, one store.

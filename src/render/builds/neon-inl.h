@@ -14,6 +14,7 @@ struct Neon {
   static constexpr unsigned lines = 1;
   static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
+  static constexpr bool whole_word_texts = false;
 
   static vec load(const void* at) { return vld1q_u8(static_cast<const std::uint8_t*>(at)); }
   static vec constant(const void* at) { return load(at); }

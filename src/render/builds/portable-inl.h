@@ -9,6 +9,7 @@ struct Portable {
   static constexpr unsigned lines = 1;
   static constexpr bool single_select = false;
   static constexpr bool byte_shuffle = false;
+  static constexpr bool whole_word_texts = false;
 
   static vec load(const void* at) {
     vec v;

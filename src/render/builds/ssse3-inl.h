@@ -4,6 +4,7 @@
 
 struct Ssse3 : Sse2 {
   static constexpr bool byte_shuffle = true;
+  static constexpr bool whole_word_texts = false;
 
   static vec shuffle(vec table, vec index) { return vec(_mm_shuffle_epi8(raw(table), raw(index))); }
   static vec shift_right_bits4(vec v) { return vec(_mm_srli_epi16(raw(v), 4)); }
