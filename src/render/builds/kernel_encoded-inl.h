@@ -32,6 +32,7 @@ inline mask utf8_continuations(vec x) {
   return bytes_with_bits(x, utf8_continuation_bits);
 }
 
+// UTF-8, where the build shuffles: the classes of utf8_nibble_rectangles.
 template <class S = Simd>
 [[gnu::always_inline]] inline vec utf8_nibble_classes(vec x) {
   const vec low_nibbles = repeated(0x0F);
