@@ -72,13 +72,15 @@ enum Utf8NibbleClass : unsigned char {
 // lane every 2-byte lead, whose sequence crosses the line's end.
 // `narrow_spans`, for the builds without a shuffle: how far above C2h the
 // leads of those reach in each lane, to D1h (beyond the last with a form)
-// and in a line's last lane to DFh.
+// and in a line's last lane to DFh; `end_lanes`, FFh in a line's last three
+// lanes, from which a 4-byte sequence crosses its end.
 struct Utf8NibbleTables {
   alignas(64) unsigned char high[64];  // by high nibble, repeated for each line
   alignas(64) unsigned char low[64];
   alignas(64) unsigned char narrow_classes[64];
   alignas(64) unsigned char narrow_spans[64];
-  constexpr Utf8NibbleTables() : high(), low(), narrow_classes(), narrow_spans() {
+  alignas(64) unsigned char end_lanes[64];
+  constexpr Utf8NibbleTables() : high(), low(), narrow_classes(), narrow_spans(), end_lanes() {
     for (int g = 0; g < 64; ++g) {
       for (const NibbleRectangle& r : utf8_nibble_rectangles) {
         if (r.high_nibbles & (1u << (g % 16))) high[g] |= r.bit;
@@ -90,6 +92,7 @@ struct Utf8NibbleTables {
       narrow_spans[g] = static_cast<unsigned char>(
           (last ? utf8_two_byte_leads.high : utf8_greek_cyrillic_form_leads.high) -
           utf8_two_byte_leads.low);
+      end_lanes[g] = g % 16 >= 13 ? 0xFF : 0;
     }
   }
 };

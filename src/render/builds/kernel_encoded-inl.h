@@ -32,6 +32,7 @@ inline mask utf8_continuations(vec x) {
   return bytes_with_bits(x, utf8_continuation_bits);
 }
 
+// UTF-8, where the build shuffles: the classes of utf8_nibble_rectangles.
 template <class S = Simd>
 [[gnu::always_inline]] inline vec utf8_nibble_classes(vec x) {
   const vec low_nibbles = repeated(0x0F);
@@ -135,7 +136,7 @@ template <Mode mode>
     pairs.hidden = three_bytes;
   } else if constexpr (mode.pairs == Pairs::utf8) {
     vec block_classes{};
-    mask narrow_starts[block_regs], four_starts[block_regs], other_starts{};
+    mask narrow_starts[block_regs], other_starts{};
     std::uint64_t four_bytes = 0;
     for (unsigned r = 0; r < block_regs; ++r) {
       const unsigned shift = 16 * reg_lines * r;
@@ -159,21 +160,27 @@ template <Mode mode>
         const vec classes = utf8_nibble_classes(x);
         block_classes = r == 0 ? classes : Simd::or_(block_classes, classes);
       } else {
-        narrow_starts[r] = utf8_narrow_starts(x, continued);
-        four_starts[r] = utf8_four_byte_candidates(x, continued);
-        const mask here = Simd::either(narrow_starts[r], four_starts[r]);
-        other_starts = r == 0 ? here : Simd::either(other_starts, here);
+        // The 4-byte candidates that may cross the line's end with the 2-byte
+        // leads in one mask, which costs these builds more to take as bits
+        // than the bytes cost to tell apart.
+        narrow_starts[r] =
+            Simd::either(utf8_narrow_starts(x, continued),
+                         Simd::both(utf8_four_byte_candidates(x, continued),
+                                    Simd::mask_constant(utf8_nibble_tables.end_lanes)));
+        other_starts = r == 0 ? narrow_starts[r] : Simd::either(other_starts, narrow_starts[r]);
       }
     }
     // Random bytes hold 2- and 4-byte leads in every block, Japanese text
     // seldom in one.
     if constexpr (!Simd::byte_shuffle) {
       if (Simd::bits(other_starts) != 0) {
-        for (unsigned r = 0; r < block_regs; ++r) {
-          const unsigned shift = 16 * reg_lines * r;
-          pairs.narrow |= Simd::bits(narrow_starts[r]) << shift;
-          four_bytes |= Simd::bits(four_starts[r]) << shift;
+        for (unsigned r = 0; r < block_regs; ++r)
+          pairs.narrow |= Simd::bits(narrow_starts[r]) << 16 * reg_lines * r;
+        for (std::uint64_t ends = pairs.narrow & four_byte_crossings; ends != 0; ends &= ends - 1) {
+          const int q = std::countr_zero(ends);
+          if (data[q] >= utf8_four_byte_leads.low) four_bytes |= std::uint64_t{1} << q;
         }
+        pairs.narrow &= ~four_bytes;
       }
     } else if (may_hold_other_leads(block_classes)) {
       for (unsigned r = 0; r < block_regs; ++r) {
