@@ -370,6 +370,16 @@ template <class S = Simd>
   put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
 }
 
+// The line end and the byte behind it as one word, which a store takes as
+// it stands rather than loading it from line_end each line.
+inline constexpr std::uint32_t line_end_lanes = [] {
+  static_assert(sizeof line_end == sizeof(std::uint32_t));
+  std::uint32_t word = 0;
+  for (unsigned k = 0; k < sizeof line_end; ++k)
+    word |= std::uint32_t{static_cast<unsigned char>(line_end[k])} << 8 * k;
+  return word;
+}();
+
 // A line holds at most six 3-byte sequences that begin in it: where it
 // holds one, six steps without a branch, as the count varies from line to
 // line of text (a test for the sixth, which a third of the lines of
@@ -415,7 +425,7 @@ template <Mode mode>
   }
   for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   // With the byte behind it, one store.
-  std::memcpy(column + positions, line_end, sizeof line_end);
+  put_lanes(column + positions, line_end_lanes);
   carried = static_cast<unsigned>(positions - 16);
   return column + positions + line_end_length;
 }
