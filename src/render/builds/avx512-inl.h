@@ -23,8 +23,9 @@ struct Avx512 {
   static constexpr bool single_select = true;
   static constexpr bool byte_shuffle = true;
   // A UTF-8 line writes each 3-byte character's text as one word, and puts
-  // back the byte behind where no character begins: the steps, more than
-  // the loads, are what this build runs short of.
+  // back the byte behind it where no character begins: fewer instructions
+  // and stores for each character, which this build runs faster for (the
+  // AVX2 build, with half the lines to a register, does not).
   static constexpr bool whole_word_texts = true;
 
   static vec load(const void* at) { return _mm512_loadu_si512(at); }
