@@ -405,11 +405,10 @@ template <Mode mode>
   // The vector wrote dots in positions 16 to 19, which a character's text,
   // or the line end, overwrites where no 2- or 4-byte sequence crosses.
   char* column = line + column_start;
-  // A 3-byte sequence at p ends at p + 2, a crossing one marked at p at
-  // p + 3, and a line holds at least 16 positions (bit 13 stands for them):
-  // one bit width, without a test for an empty mask.
-  const int positions =
-      static_cast<int>(std::bit_width(three | crossing << 1 | std::uint32_t{1} << 13)) + 2;
+  // Three maxima rather than one bit width of the masks together: lines of
+  // random bytes, which seldom hold a 3-byte sequence, take fewer steps.
+  const int positions = std::max({16, static_cast<int>(std::bit_width(three)) + 2,
+                                  static_cast<int>(std::bit_width(crossing)) + 3});
   // Lines of text hold 3-byte sequences and seldom others; lines of random
   // bytes seldom a 3-byte one and seldom a 2-byte one that shows a form.
   // A build that computes the code points here saves the spare steps.
