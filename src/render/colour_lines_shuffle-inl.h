@@ -114,7 +114,78 @@ struct LineClasses16 {
           ((starts >> 15) & 1) != 0};
 }
 
-#if HEXORIUM_COLOUR_SHUFFLE
+#if HEXORIUM_COLOUR_AVX512
+// Byte k of `bits` as 0 or 1 in byte k's place of a piece, `stride` bytes
+// apart from `first` on: the sequences of a piece to keep.
+[[gnu::always_inline]] inline std::uint64_t spread_bits(unsigned bits, std::uint64_t places) {
+  return _pdep_u64(bits & 0xFF, places);
+}
+
+// A piece squeezed to the bytes of `keep` and stored; with `exact` nothing
+// is written behind them.
+[[gnu::always_inline]] inline char* put_piece(char* out, __m512i piece, std::uint64_t keep,
+                                              bool exact) {
+  const __m512i kept = _mm512_maskz_compress_epi8(keep, piece);
+  const auto length = static_cast<unsigned>(_mm_popcnt_u64(keep));
+  if (exact)
+    _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, length), kept);
+  else
+    _mm512_storeu_si512(out, kept);
+  return out + length;
+}
+
+[[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
+                                             const unsigned char* bytes,
+                                             const LineClasses16& line) {
+  out = put_hex_pair(out, address >> 24);
+  out = put_hex_pair(out, address >> 16);
+  out = put_hex_pair(out, address >> 8);
+  out = put_hex_pair(out, address);
+  *out++ = ':';
+  *out++ = ' ';
+  // The digits of the colours and of the bytes, by one shuffle of four
+  // lanes: classes into the colour digits, nibbles into hex digits.
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i low_nibbles = repeated(0x0F);
+  const __m128i low_nibbles_of_x = _mm_and_si128(x, low_nibbles);
+  const __m128i high_nibbles_of_x = _mm_and_si128(_mm_srli_epi16(x, 4), low_nibbles);
+  const __m512i lookup = _mm512_inserti32x4(
+      _mm512_inserti32x4(_mm512_maskz_broadcast_i32x4(0x00FF, line.classes), high_nibbles_of_x, 2),
+      low_nibbles_of_x, 3);
+  const __m512i digit_tables = _mm512_load_si512(line_pieces.digit_tables);
+  const __m512i digits = _mm512_shuffle_epi8(digit_tables, lookup);
+  const __m128i fixed = _mm_insert_epi8(constant(fixed_bytes), line.seventeenth, 7);
+  const __m512i cells = _mm512_inserti32x4(_mm512_zextsi128_si512(line.cells), fixed, 1);
+  const auto piece = [&](const unsigned char* form) {
+    return _mm512_permutex2var_epi8(digits, _mm512_load_si512(form), cells);
+  };
+
+  // Slots 0 and 8 always begin a colour: none is in effect at the start and
+  // after the dash. Each slot keeps its pair and space, but slot 7 its
+  // space: the reset and the dash go there.
+  constexpr std::uint64_t every_slot = 0x0101010101010101;
+  const unsigned slot_changes = line.changes | 0x0101;
+  const std::uint64_t slot_kept = every_slot * 0xE0;
+  out =
+      put_piece(out, piece(line_pieces.slots[0]),
+                spread_bits(slot_changes, every_slot) * 0x1F | (slot_kept & ~(1ull << 63)), false);
+  std::memcpy(out, coloured_dash, 8);
+  out += coloured_dash_length;
+  out = put_piece(out, piece(line_pieces.slots[1]),
+                  spread_bits(slot_changes >> 8, every_slot) * 0x1F | slot_kept, false);
+
+  // Cells: a sequence and the cell, six bytes each; the first piece after
+  // the two spaces, the second before the seventeenth cell and the end.
+  constexpr std::uint64_t every_cell = 0x041041041041;
+  const std::uint64_t cell_kept = every_cell << 5;
+  out = put_piece(out, piece(line_pieces.cells[0]),
+                  (spread_bits(line.changes, every_cell) * 0x1F | cell_kept) << 2 | 3, false);
+  const std::uint64_t end_kept = std::uint64_t{line.crossed} << 48 | std::uint64_t{0x7F} << 49;
+  return put_piece(out, piece(line_pieces.cells[1]),
+                   spread_bits(line.changes >> 8, every_cell) * 0x1F | cell_kept | end_kept, true);
+}
+
+#elif HEXORIUM_COLOUR_SHUFFLE
 [[gnu::always_inline]] inline char* put_group(char* out, __m128i sources, const GroupForm& form,
                                               int half, unsigned pattern) {
   const __m128i placed = _mm_shuffle_epi8(sources, constant(form.index[half][pattern]));

@@ -134,6 +134,70 @@ struct Constants {
 };
 inline constexpr Constants constants;
 
+// For AVX-512: a line laid out with every sequence in place, in four
+// 64-byte pieces picked from two tables of 64 bytes, out of which one
+// compress keeps the sequences whose colour changes. The first table holds
+// the colour digits of each byte (first and second) and its hex digits
+// (high and low), 16 bytes each; the second the column's cells and the
+// fixed bytes below, the seventeenth cell among them.
+enum PieceSource : unsigned char {
+  first_digit_of = 0,
+  second_digit_of = 16,
+  high_digit_of = 32,
+  low_digit_of = 48,
+  cell_of = 64,
+  escape_byte = 80,
+  bracket_byte,
+  final_byte,
+  space_byte,
+  cr_byte,
+  lf_byte,
+  reset_digit,
+  seventeenth_cell,
+};
+inline constexpr unsigned char fixed_bytes[16] = {0x1B, '[', 'm', ' ', '\r', '\n', '0'};
+
+// Hex slots: per byte 8 bytes, a sequence (5), its pair and the space.
+// Cells: per byte 6, a sequence and the cell; the first piece begins with
+// the two spaces before the column, the second ends with the seventeenth
+// cell and the end of the line.
+struct LinePieces {
+  alignas(64) unsigned char slots[2][64];
+  alignas(64) unsigned char cells[2][64];
+  // The first table from the classes (twice) and the nibbles.
+  alignas(64) unsigned char digit_tables[64];
+  constexpr LinePieces() : slots(), cells(), digit_tables() {
+    for (int i = 0; i < 16; ++i) {
+      digit_tables[first_digit_of + i] = constants.first_digit[i];
+      digit_tables[second_digit_of + i] = constants.second_digit[i];
+      digit_tables[high_digit_of + i] = constants.hex_digits[i];
+      digit_tables[low_digit_of + i] = constants.hex_digits[i];
+    }
+    for (int half = 0; half < 2; ++half) {
+      for (int i = 0; i < 64; ++i) slots[half][i] = cells[half][i] = space_byte;
+      for (int k = 0; k < 8; ++k) {
+        const auto b = static_cast<unsigned char>(8 * half + k);
+        const unsigned char slot[8] = {escape_byte,
+                                       bracket_byte,
+                                       static_cast<unsigned char>(first_digit_of + b),
+                                       static_cast<unsigned char>(second_digit_of + b),
+                                       final_byte,
+                                       static_cast<unsigned char>(high_digit_of + b),
+                                       static_cast<unsigned char>(low_digit_of + b),
+                                       space_byte};
+        for (int j = 0; j < 8; ++j) slots[half][8 * k + j] = slot[j];
+        const int at = 6 * k + (half == 0 ? 2 : 0);
+        for (int j = 0; j < 5; ++j) cells[half][at + j] = slot[j];
+        cells[half][at + 5] = static_cast<unsigned char>(cell_of + b);
+      }
+    }
+    const unsigned char end[8] = {seventeenth_cell, space_byte, escape_byte, bracket_byte,
+                                  reset_digit,      final_byte, cr_byte,     lf_byte};
+    for (int j = 0; j < 8; ++j) cells[1][48 + j] = end[j];
+  }
+};
+inline constexpr LinePieces line_pieces;
+
 }  // namespace
 
 // SSE2, which every x86-64 processor has, finds the classes and the column
@@ -167,6 +231,20 @@ namespace avx2_colour {
 #undef HEXORIUM_COLOUR_AVX2
 #undef HEXORIUM_COLOUR_SHUFFLE
 }  // namespace avx2_colour
+HEXORIUM_TARGET_END
+
+// The same classes and column; each line then in four pieces, laid out
+// whole by byte permutes (VBMI) and squeezed by compresses (VBMI2).
+HEXORIUM_TARGET_BEGIN("avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")
+namespace avx512_colour {
+#define HEXORIUM_COLOUR_SHUFFLE 1
+#define HEXORIUM_COLOUR_AVX2 1
+#define HEXORIUM_COLOUR_AVX512 1
+#include "colour_lines_shuffle-inl.h"
+#undef HEXORIUM_COLOUR_AVX512
+#undef HEXORIUM_COLOUR_AVX2
+#undef HEXORIUM_COLOUR_SHUFFLE
+}  // namespace avx512_colour
 HEXORIUM_TARGET_END
 #endif
 

@@ -24,7 +24,7 @@ struct WholeLines {
 
 // Each colours `lines` into `out` and returns the end of the text; up to 16
 // bytes behind it may be written. The pass for every processor colours the
-// plain lines; the passes of SSE2, SSSE3 and AVX2 draw the coloured lines
+// plain lines; the passes of SSE2, SSSE3, AVX2 and AVX-512 draw the coloured lines
 // themselves, for Shift-JIS pairs only, hidden or not (no /J, no /A). Each
 // build's row in the table of builds names its own.
 char* colour_whole_lines(char* out, WholeLines& lines);
@@ -38,6 +38,9 @@ namespace ssse3_colour {
 char* colour_whole_lines(char* out, WholeLines& lines);
 }
 namespace avx2_colour {
+char* colour_whole_lines(char* out, WholeLines& lines);
+}
+namespace avx512_colour {
 char* colour_whole_lines(char* out, WholeLines& lines);
 }
 

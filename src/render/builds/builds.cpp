@@ -55,6 +55,9 @@ enum Feature : std::uint32_t {
   x86_avx512bw = 1u << 5,
   x86_ymm_saved = 1u << 6,
   x86_zmm_saved = 1u << 7,
+  // The byte forms of AVX-512: 128- and 256-bit forms (VL), byte
+  // permutes (VBMI) and compresses (VBMI2), and POPCNT beside them.
+  x86_avx512_bytes = 1u << 8,
 };
 
 constexpr RenderBuild builds[] = {
@@ -67,8 +70,8 @@ constexpr RenderBuild builds[] = {
 #if HEXORIUM_AVX_BUILDS
     {"avx2", x86_avx2 | x86_bmi | x86_ymm_saved, avx2_build::render_chunk,
      avx2_colour::colour_whole_lines},
-    {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk,
-     avx2_colour::colour_whole_lines},
+    {"avx512", x86_avx512f | x86_avx512bw | x86_avx512_bytes | x86_bmi | x86_zmm_saved,
+     avx512_build::render_chunk, avx512_colour::colour_whole_lines},
 #endif
 #if HEXORIUM_NEON_BUILD
     // NEON is part of the architecture: no feature to ask for.
@@ -88,6 +91,7 @@ std::uint32_t ask_cpu() {
   if (!__get_cpuid(1, &a, &b, &c, &d)) return features;
   if ((d & bit_SSE2) != 0) features |= x86_sse2;
   if ((c & bit_SSSE3) != 0) features |= x86_ssse3;
+  const bool popcnt = (c & bit_POPCNT) != 0;
   if ((c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) return features;
   const std::uint64_t state = saved_register_state();
   if ((state & 0x06) == 0x06) features |= x86_ymm_saved;  // SSE and AVX state
@@ -97,6 +101,8 @@ std::uint32_t ask_cpu() {
   if ((b & bit_AVX2) != 0) features |= x86_avx2;
   if ((b & bit_AVX512F) != 0) features |= x86_avx512f;
   if ((b & bit_AVX512BW) != 0) features |= x86_avx512bw;
+  if (popcnt && (b & bit_AVX512VL) != 0 && (c & bit_AVX512VBMI) != 0 && (c & bit_AVX512VBMI2) != 0)
+    features |= x86_avx512_bytes;
   return features;
 }
 
