@@ -122,7 +122,9 @@ struct LineClasses16 {
 }
 
 // A piece squeezed to the bytes of `keep` and stored; with `exact` nothing
-// is written behind them.
+// is written behind them. The slots' pieces are stored whole: at least 49
+// bytes of the line follow the second, so at most 15 are left behind it; the
+// cells' pieces are too short for that.
 [[gnu::always_inline]] inline char* put_piece(char* out, __m512i piece, std::uint64_t keep,
                                               bool exact) {
   const __m512i kept = _mm512_maskz_compress_epi8(keep, piece);
@@ -179,7 +181,7 @@ struct LineClasses16 {
   constexpr std::uint64_t every_cell = 0x041041041041;
   const std::uint64_t cell_kept = every_cell << 5;
   out = put_piece(out, piece(line_pieces.cells[0]),
-                  (spread_bits(line.changes, every_cell) * 0x1F | cell_kept) << 2 | 3, false);
+                  (spread_bits(line.changes, every_cell) * 0x1F | cell_kept) << 2 | 3, true);
   const std::uint64_t end_kept = std::uint64_t{line.crossed} << 48 | std::uint64_t{0x7F} << 49;
   return put_piece(out, piece(line_pieces.cells[1]),
                    spread_bits(line.changes >> 8, every_cell) * 0x1F | cell_kept | end_kept, true);
