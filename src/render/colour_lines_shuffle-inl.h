@@ -7,7 +7,8 @@
 // shuffle puts two hex pairs or cells and the digits of their colours in
 // place, a sequence before each whose colour changes, and one store writes
 // them (with AVX2 two such groups a shuffle). Without one, the sequences
-// are stored one by one.
+// are stored one by one. With HEXORIUM_COLOUR_AVX512 set too, a line is
+// laid out with every sequence in place, and compresses keep those needed.
 
 [[gnu::always_inline]] inline __m128i constant(const unsigned char* at) {
   return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
@@ -114,9 +115,20 @@ struct LineClasses16 {
           ((starts >> 15) & 1) != 0};
 }
 
+// The address and ": ".
+[[gnu::always_inline]] inline char* put_address(char* out, std::uint32_t address) {
+  out = put_hex_pair(out, address >> 24);
+  out = put_hex_pair(out, address >> 16);
+  out = put_hex_pair(out, address >> 8);
+  out = put_hex_pair(out, address);
+  *out++ = ':';
+  *out++ = ' ';
+  return out;
+}
+
 #if HEXORIUM_COLOUR_AVX512
-// Byte k of `bits` as 0 or 1 in byte k's place of a piece, `stride` bytes
-// apart from `first` on: the sequences of a piece to keep.
+// Bit k of the low byte of `bits` to the k-th set bit of `places`: where
+// each byte's sequence begins in a piece, to keep where its colour changes.
 [[gnu::always_inline]] inline std::uint64_t spread_bits(unsigned bits, std::uint64_t places) {
   return _pdep_u64(bits & 0xFF, places);
 }
@@ -139,12 +151,7 @@ struct LineClasses16 {
 [[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
                                              const unsigned char* bytes,
                                              const LineClasses16& line) {
-  out = put_hex_pair(out, address >> 24);
-  out = put_hex_pair(out, address >> 16);
-  out = put_hex_pair(out, address >> 8);
-  out = put_hex_pair(out, address);
-  *out++ = ':';
-  *out++ = ' ';
+  out = put_address(out, address);
   // The digits of the colours and of the bytes, by one shuffle of four
   // lanes: classes into the colour digits, nibbles into hex digits.
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -163,8 +170,8 @@ struct LineClasses16 {
   };
 
   // Slots 0 and 8 always begin a colour: none is in effect at the start and
-  // after the dash. Each slot keeps its pair and space, but slot 7 its
-  // space: the reset and the dash go there.
+  // after the dash. Each slot keeps its pair and space, but slot 7 drops
+  // its space: the reset and the dash go there.
   constexpr std::uint64_t every_slot = 0x0101010101010101;
   const unsigned slot_changes = line.changes | 0x0101;
   const std::uint64_t slot_kept = every_slot * 0xE0;
@@ -222,12 +229,7 @@ struct LineClasses16 {
 [[gnu::always_inline]] inline char* put_line(char* out, std::uint32_t address,
                                              const unsigned char* bytes,
                                              const LineClasses16& line) {
-  out = put_hex_pair(out, address >> 24);
-  out = put_hex_pair(out, address >> 16);
-  out = put_hex_pair(out, address >> 8);
-  out = put_hex_pair(out, address);
-  *out++ = ':';
-  *out++ = ' ';
+  out = put_address(out, address);
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i digits = constant(constants.hex_digits);
   const __m128i low_nibbles = repeated(0x0F);
