@@ -1,6 +1,6 @@
 // Colour over whole Shift-JIS lines with the byte shuffle of SSSE3, for the
 // builds of the renderer that have it (ssse3, avx2, avx512): the tables of
-// the groups, and the pass compiled for SSSE3 and for AVX2.
+// the groups and pieces, and the pass compiled for SSSE3, AVX2 and AVX-512.
 #include "builds/builds.h"
 
 #if HEXORIUM_SSE_BUILDS
