@@ -60,6 +60,19 @@ enum Feature : std::uint32_t {
   x86_avx512_bytes = 1u << 8,
 };
 
+#if HEXORIUM_AVX_BUILDS
+std::uint32_t cpu_features();
+
+// The avx512 build colours with its own pass where the processor has the
+// byte forms of AVX-512 that the pass needs, else with AVX2's: a processor
+// with less of AVX-512 keeps the build's plain dumps.
+char* avx512_colour_pass(char* out, WholeLines& lines) {
+  if ((cpu_features() & x86_avx512_bytes) != 0)
+    return avx512_colour::colour_whole_lines(out, lines);
+  return avx2_colour::colour_whole_lines(out, lines);
+}
+#endif
+
 constexpr RenderBuild builds[] = {
     {"reference", 0, render_lines_reference, colour_whole_lines},
     {"portable", 0, portable_build::render_chunk, colour_whole_lines},
@@ -70,8 +83,8 @@ constexpr RenderBuild builds[] = {
 #if HEXORIUM_AVX_BUILDS
     {"avx2", x86_avx2 | x86_bmi | x86_ymm_saved, avx2_build::render_chunk,
      avx2_colour::colour_whole_lines},
-    {"avx512", x86_avx512f | x86_avx512bw | x86_avx512_bytes | x86_bmi | x86_zmm_saved,
-     avx512_build::render_chunk, avx512_colour::colour_whole_lines},
+    {"avx512", x86_avx512f | x86_avx512bw | x86_bmi | x86_zmm_saved, avx512_build::render_chunk,
+     avx512_colour_pass},
 #endif
 #if HEXORIUM_NEON_BUILD
     // NEON is part of the architecture: no feature to ask for.
