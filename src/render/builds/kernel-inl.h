@@ -333,6 +333,9 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
   vec page{};
   if constexpr (address_in_vector) page = Simd::low_words(state.page);
   auto carried = static_cast<unsigned>(state.carry);
+  // UTF-8, where a build writes a text as one word: where each line's column
+  // begins, for the block's 2-byte characters.
+  [[maybe_unused]] char* columns[block_lines];
   // Unrolled: each register and line has constants of its own.
 #pragma GCC unroll 4
   for (unsigned r = 0; r < block_regs; ++r) {
@@ -375,6 +378,7 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (mode.pairs == Pairs::euc_jp) {
         out = finish_euc_line<mode>(out, data + 16 * i, pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::utf8) {
+        if constexpr (Simd::whole_word_texts) columns[i] = out + column_start;
         out = finish_utf8_line<mode>(out, data + 16 * i, code_points + 16 * l, shown + 16 * l,
                                      pairs, i, carried);
       } else if constexpr (mode.pairs == Pairs::encoded_none) {
@@ -395,6 +399,8 @@ template <Mode mode, bool whole, bool page_may_start, bool spaced>
       if constexpr (page_may_start) state.address += 16;
     }
   }
+  if constexpr (mode.pairs == Pairs::utf8 && Simd::whole_word_texts)
+    put_block_two_byte_characters(columns, data, pairs.narrow, whole ? block_lines : in_block);
   // The lines of EUC-JP and UTF-8 kept their carry as they went.
   state.carry = is_encoded(mode) ? static_cast<int>(carried)
                                  : carry_after(pairs.starts, whole ? block_lines : in_block);

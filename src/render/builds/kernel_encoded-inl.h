@@ -361,13 +361,29 @@ template <class S = Simd>
   }
 }
 
-// UTF-8: the first 2-byte sequence of `narrow` (not empty) from the table,
-// in its two positions.
+// UTF-8: the 2-byte sequence at position p of a line from the table, in
+// its two positions.
 [[gnu::always_inline]] inline void put_two_byte_character(char* column, const unsigned char* bytes,
-                                                          std::uint32_t narrow) {
-  const auto p = static_cast<unsigned>(std::countr_zero(narrow));
+                                                          unsigned p) {
   const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
   put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+}
+
+// UTF-8, where a build writes a text as one word: the 2-byte sequences of
+// the block's lines up to `in_block` (`columns`: where each line's column
+// begins), once its lines are written. They lie within their lines' columns,
+// which nothing behind them writes, and one loop for the block keeps the
+// lines of text, which seldom hold one, free of a test and of a register
+// each; random bytes hold one in most blocks.
+[[gnu::always_inline]] inline void put_block_two_byte_characters(char* const* columns,
+                                                                 const unsigned char* data,
+                                                                 std::uint64_t narrow,
+                                                                 unsigned in_block) {
+  if (in_block < block_lines) narrow &= ~std::uint64_t{0} >> (64 - 16 * in_block);
+  for (; narrow != 0; narrow &= narrow - 1) {
+    const auto q = static_cast<unsigned>(std::countr_zero(narrow));
+    put_two_byte_character(columns[q / 16], data + 16 * (q / 16), q % 16);
+  }
 }
 
 // The line end and the byte behind it as one word, which a store takes as
@@ -388,7 +404,9 @@ inline constexpr int most_three_byte_starts = 6;
 
 // UTF-8: the characters over the bytes alone, each in exactly its
 // positions: the 3-byte sequences and then the 2-byte ones that may show a
-// form, from the table; then the line end behind the last. Every other
+// form (where a build writes a text as one word, those after the block's
+// lines: put_block_two_byte_characters()), from the table; then the line
+// end behind the last. Every other
 // sequence shows what its bytes show alone, but for the dots behind the
 // end of the line where it crosses it. The carried bytes got their spaces
 // in the vector. Returns the line's end.
@@ -400,7 +418,6 @@ template <Mode mode>
   // encoded_pairs() left out the carried bytes.
   const unsigned shift = 16 * i;
   const std::uint32_t three = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF;
-  std::uint32_t narrow = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
   const std::uint32_t crossing = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF;
   // The vector wrote dots in positions 16 to 19, which a character's text,
   // or the line end, overwrites where no 2- or 4-byte sequence crosses.
@@ -422,7 +439,11 @@ template <Mode mode>
       put_three_byte_character(column, bytes, code_points, starts);
     put_back_behind_characters(column, shown, three);
   }
-  for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
+  if constexpr (!Simd::whole_word_texts) {
+    for (auto narrow = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF; narrow != 0;
+         narrow &= narrow - 1)
+      put_two_byte_character(column, bytes, static_cast<unsigned>(std::countr_zero(narrow)));
+  }
   // With the byte behind it, one store.
   put_lanes(column + positions, line_end_lanes);
   carried = static_cast<unsigned>(positions - 16);
