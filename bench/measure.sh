@@ -247,14 +247,21 @@ for ((i = ${#table_builds[@]} - 1; i >= 0; i--)); do build_names+=("${table_buil
 plain_builds=("${table_builds[@]:0:2}")
 # Each build in every encoding and in colour in the same run, so that an
 # encoding's and the colour's figures stand beside the default mode's under
-# the same load.
+# the same load; in three alternating rounds of a third of the runs, as the
+# shares of the default mode are close comparisons between commands that
+# stand far apart in the list.
 commands=()
 for build in "${build_names[@]}"; do
   on_both_data "$build" "HEXORIUM_ISA=$build $binary"
   on_both_data "$build colour" "HEXORIUM_ISA=$build $binary --color=always"
   on_encodings "$build" "HEXORIUM_ISA=$build $binary"
 done
-measure builds --warmup 1 --runs "$own_runs" "${commands[@]}"
+# on_both_data and on_encodings give hyperfine's "-n NAME COMMAND" triples.
+build_pairs=()
+for ((i = 0; i < ${#commands[@]}; i += 3)); do
+  build_pairs+=("${commands[$((i + 1))]}" "${commands[$((i + 2))]}")
+done
+alternating builds 3 $(((own_runs + 2) / 3)) --warmup 1 -- "${build_pairs[@]}"
 
 # ---- Every combination of the options, to /dev/null ------------------------------
 

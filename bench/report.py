@@ -50,7 +50,7 @@ class Results:
         self.bytes = self.machine["bytes"]
         self.peers = {d: hyperfine(self.dir / f"peers-{d}.json") for d in DATA}
         self.pipe = {d: self.pooled(f"pipe-{d}") for d in DATA}
-        self.builds = hyperfine(self.dir / "builds.json")
+        self.builds = self.pooled_results("builds")
         self.options = hyperfine(self.dir / "options.json")
         self.encodings = hyperfine(self.dir / "encodings.json")
         self.stdin = hyperfine(self.dir / "stdin.json")
@@ -86,6 +86,23 @@ class Results:
             for name, result in hyperfine(path).items():
                 times.setdefault(name, []).extend(result["times"])
         return times
+
+    def pooled_results(self, prefix):
+        """By name over the rounds PREFIX-1.json, PREFIX-2.json...: the median of
+        every run's seconds, and the mean user and system seconds of the
+        rounds."""
+        rounds = {}
+        for path in sorted(self.dir.glob(f"{prefix}-*.json")):
+            for name, result in hyperfine(path).items():
+                rounds.setdefault(name, []).append(result)
+        return {
+            name: {
+                "median": statistics.median(t for r in results for t in r["times"]),
+                "user": statistics.mean(r["user"] for r in results),
+                "system": statistics.mean(r["system"] for r in results),
+            }
+            for name, results in rounds.items()
+        }
 
     def pooled(self, prefix):
         """Median seconds by name over the rounds PREFIX-1.json, PREFIX-2.json...:

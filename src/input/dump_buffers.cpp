@@ -13,12 +13,6 @@
 
 namespace {
 
-// Multi-byte text other than Shift-JIS, or text that may turn out to be: a
-// line shows up to three bytes of the next line behind its own sixteen.
-bool encoded_text() {
-  return opt_encoding != Encoding::shift_jis;
-}
-
 // The longest dump line: in Shift-JIS 17 character columns and under /N up
 // to 8 extra spaces behind PC-98 half-width characters; in EUC-JP and UTF-8
 // (where /N changes nothing) 19 character columns. Under auto the dump may
@@ -67,11 +61,12 @@ DumpBuffers with_sample_block(DumpBuffers buffers) {
 
 }  // namespace
 
-// EUC-JP, UTF-8 and auto reserve what /N does, which covers their longer
-// lines.
+// Each line at its longest, and under /H 16 bytes more for the column
+// headers: in EUC-JP and UTF-8 82 bytes rather than the 88 of /N, so that
+// a chunk holds as many lines as it can.
 unsigned line_reserve() {
   if (colour_dump) return coloured_line_length + (opt_guides ? 16u : 0u);
-  return (opt_guides ? 96u : 80u) + (opt_pc98 || encoded_text() ? 8u : 0u);
+  return longest_line() + (opt_guides ? 16u : 0u);
 }
 
 int starting_chunk_lines() {

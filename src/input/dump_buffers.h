@@ -22,8 +22,8 @@ struct DumpBuffers {
 inline constexpr std::size_t line_buffer_size = coloured_line_length + 1 + 16;
 
 // Bytes of output buffer reserved per line: 80, 88 under /N, 96 under /H,
-// 104 under both; in EUC-JP, UTF-8 and auto as under /N. In colour 261,
-// and 277 under /H.
+// 104 under both; in EUC-JP and UTF-8 82, and 98 under /H; under auto the
+// larger of the two. In colour 261, and 277 under /H.
 unsigned line_reserve();
 
 // Lines per chunk before any refusal: one chunk of text within one write of

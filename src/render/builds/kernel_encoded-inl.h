@@ -269,8 +269,10 @@ constexpr std::uint64_t utf8_covered_bytes(const BlockPairs& pairs, int carry) {
 }
 
 // Room for a register's code points, and for what the steps of
-// put_three_byte_character() read where there is no sequence.
-inline constexpr unsigned code_point_room = 16 * reg_lines + 8;
+// put_three_byte_character() read where there is no sequence: behind the
+// last line's code points, or where a build writes each text as one word,
+// at position 64 of each line, where a step finds no bit left.
+inline constexpr unsigned code_point_room = 16 * reg_lines + (Simd::whole_word_texts ? 64 : 8);
 
 // UTF-8, where the build shuffles bytes: the code points of the 3-byte
 // sequences that would begin in each lane of register r, as 16-bit words
@@ -297,17 +299,27 @@ template <class S = Simd>
     }
   }
   // What the last line's steps read at the spare positions.
-  std::memset(code_points + 16 * reg_lines, 0, 8 * sizeof *code_points);
+  std::memset(code_points + 16 * reg_lines, 0,
+              (code_point_room - 16 * reg_lines) * sizeof *code_points);
 }
 
-// Bits of a line's 3-byte starts past the reach of any character (a line's
-// last one, of four bytes, ends at position 18): a step on one writes what
-// the line end or the next line overwrites, so that a line takes its steps
-// without a test.
-inline constexpr std::uint32_t spare_three_byte_starts = 0x1Fu << 19;
-static_assert(std::bit_width(spare_three_byte_starts) <= code_point_room - 16 * (reg_lines - 1));
+// So that a line takes its steps without a test, a step past its last
+// 3-byte start writes what the line end or the next line overwrites:
+// - Where a build writes each text as one word, a step that finds no bit
+//   left reads the code point 0 at position 64 and writes behind the line,
+//   within the next line's text (or the room behind the block's). Its
+//   loads then stay in the table's first line: the bits below would read
+//   the code points of the next line's lanes, mostly none of a character,
+//   whose texts lie all over the table.
+// - Elsewhere, bits past the reach of any character (a line's last one, of
+//   four bytes, ends at position 18), within the next line's code points.
+inline constexpr std::uint32_t spare_three_byte_starts = Simd::whole_word_texts ? 0 : 0x1Fu << 19;
+static_assert(Simd::whole_word_texts ||
+              std::bit_width(spare_three_byte_starts) <= code_point_room - 16 * (reg_lines - 1));
+static_assert(!Simd::whole_word_texts || code_point_room >= 16 * (reg_lines - 1) + 64 + 1);
 
-// UTF-8: the first 3-byte sequence of `starts` (not empty) from the table,
+// UTF-8: the first 3-byte sequence of `starts` (not empty, but for the
+// steps past a line's last one where a build writes whole words) from the table,
 // written in exactly its positions; its code point from `code_points` where
 // the build computed them.
 [[gnu::always_inline]] inline void put_three_byte_character(char* column,

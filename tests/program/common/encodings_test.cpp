@@ -58,10 +58,11 @@ const std::string a_utf8 = "\xE3\x81\x82";  // あ, CP932 82A0h
 const std::string a_shown = "\x82\xA0 ";
 const std::string x0212_euc = "\x8F\xB0\xA9";  // 丨 of JIS X 0212, CP932 FA68h
 
-// In these encodings a chunk holds 65535 / 88 - 1 = 743 lines. The file dump
-// renders its first line alone, so its chunks end at line 1 + 743 k; the
-// dump of standard input has its chunks end at line 743 k.
-constexpr std::uint32_t chunk_bytes = 743 * 16;
+// In these encodings a chunk holds 65535 / 82 - 1 = 798 lines (lines of up
+// to 82 bytes). The file dump renders its first line alone, so its chunks
+// end at line 1 + 798 k; the dump of standard input has its chunks end at
+// line 798 k.
+constexpr std::uint32_t chunk_bytes = 798 * 16;
 
 // `size` bytes of "a" with `text` written at each of the offsets.
 std::string filler_with(std::size_t size,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -253,8 +254,62 @@ TEST_F(DumpBuffersTest, ColourReservesItsLongerLines) {
   }
 }
 
-// Under auto the buffers are those of UTF-8 (the reserve of /N, three
-// look-ahead bytes), and the sample block of 64 KiB follows them; a refused
+// In EUC-JP and UTF-8 a line takes up to 82 bytes: a character of four
+// bytes that begins at the line's last byte shows three more positions
+// behind it. The reserve is exactly that, 98 under /H; every line at its
+// longest still goes out in writes of FFFFh bytes at most, the same text
+// at the small chunk sizes that refusals lead to (the fake grants exactly
+// what is asked for, so the sanitizers catch a write behind the buffer).
+TEST_F(DumpBuffersTest, EncodingsReserveTheirLongestLines) {
+  const struct {
+    Encoding encoding;
+    const char* crossing;  // begins at each line's last byte
+  } encodings[] = {{Encoding::utf8, "\xF0\x9F\x98\x80"}, {Encoding::euc_jp, "\x8F\xB0\xA9"}};
+  const struct {
+    int guides;
+    std::size_t reserve;
+    int chunk_lines;
+  } rows[] = {{0, 82, 798}, {1, 98, 667}};
+  for (const auto& e : encodings) {
+    std::string input(0x9000, 'a');
+    for (std::size_t i = 15; i + 4 <= input.size(); i += 16)
+      input.replace(i, std::strlen(e.crossing), e.crossing);
+    for (const auto& row : rows) {
+      for (bool file : {true, false}) {
+        std::string reference;
+        for (int count : {row.chunk_lines, 1, 6, 17}) {
+          const int step = file ? 5 : 1;
+          const int refusals = (row.chunk_lines - count) / step;
+          const int lines = row.chunk_lines - refusals * step;
+          const std::string what = std::to_string(row.guides) + (file ? " file " : " stdin ") +
+                                   std::to_string(lines) + " lines";
+          reset_fake();
+          opt_guides = row.guides;
+          opt_encoding = e.encoding;
+          fake().refuse_allocation = [refusals](std::size_t index, std::size_t) {
+            return index < static_cast<std::size_t>(refusals);
+          };
+          ASSERT_EQ(file ? run_file_dump(input) : run_stdin_dump(input), -1) << what;
+          const std::size_t reserved = static_cast<std::size_t>(lines) * row.reserve;
+          const std::size_t worst =
+              static_cast<std::size_t>(lines) * 82 +
+              (row.guides ? 160 * ((static_cast<std::size_t>(lines) + 15) / 16) : 0);
+          EXPECT_EQ(fake().allocations[static_cast<std::size_t>(refusals)],
+                    reserved > worst ? reserved : worst)
+              << what;
+          for (std::size_t size : fake().raw_writes) EXPECT_LE(size, 0xFFFFu) << what;
+          if (reference.empty()) reference = fake().stdout_raw;
+          EXPECT_TRUE(fake().stdout_raw == reference) << what;
+          EXPECT_TRUE(fake().live_blocks.empty()) << what;
+        }
+      }
+    }
+  }
+}
+
+// Under auto the buffers hold the longer lines of both choices (82 bytes,
+// 88 under /N, and 16 more under /H; three look-ahead bytes), and the
+// sample block of 64 KiB follows them; a refused
 // sample block ends the run before anything of the dump is written.
 TEST_F(DumpBuffersTest, UnderAutoTheSampleBlockFollowsTheBuffers) {
   struct Case {
@@ -262,9 +317,9 @@ TEST_F(DumpBuffersTest, UnderAutoTheSampleBlockFollowsTheBuffers) {
     std::size_t output, data;
   };
   const Case cases[] = {
-      {0, 0, 743 * 88, 743 * 16 + 3},
+      {0, 0, 798 * 82, 798 * 16 + 3},
       {0, 1, 743 * 88, 743 * 16 + 3},
-      {1, 0, 629 * 104, 629 * 16 + 3},
+      {1, 0, 667 * 98, 667 * 16 + 3},
       {1, 1, 629 * 104, 629 * 16 + 3},
   };
   for (const Case& c : cases) {

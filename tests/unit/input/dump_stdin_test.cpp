@@ -83,7 +83,7 @@ TEST_F(DumpStdinTest, SlotAfterTheLastByteHolds00h) {
 // Under auto the first 64 KiB of the input are read before the first line
 // is rendered, and dumped as they were read, the rest behind them.
 TEST_F(DumpStdinTest, UnderAutoTheSampleIsReadFirstAndDumped) {
-  const std::size_t chunk = 743 * 16;  // the chunk of UTF-8, and of auto
+  const std::size_t chunk = 798 * 16;  // the chunk of UTF-8, and of auto
   for (std::size_t size :
        {std::size_t{0}, std::size_t{1}, chunk + 2, chunk + 3, std::size_t{65535},
         std::size_t{65536}, std::size_t{65537}, 65536 + 2 * chunk + 7, std::size_t{200000}}) {

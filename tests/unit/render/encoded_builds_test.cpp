@@ -122,7 +122,7 @@ TEST_P(EncodedBuilds, TextWithDamagedBytes) {
       {'a'}, {' '}, {0xA4, 0xA2}, {0xB4, 0xC1}, {0xF5, 0xA1}, {0x8E, 0xB1}, {0x8F, 0xB0, 0xA1}};
   const auto& characters = utf8() ? utf8_characters : euc_characters;
   std::mt19937 rng(27);
-  for (unsigned lines : {743u, 5u, 4u, 3u, 9u}) {
+  for (unsigned lines : {798u, 5u, 4u, 3u, 9u}) {
     Chunk chunk{{}, static_cast<std::int32_t>(0xFFFFFF00u - 16 * (lines / 2)), 0};
     while (chunk.data.size() < 16 * lines + behind()) {
       for (unsigned char byte : characters[rng() % characters.size()]) {
