@@ -375,10 +375,17 @@ template <class S = Simd>
 
 // UTF-8: the 2-byte sequence at position p of a line from the table, in
 // its two positions.
-[[gnu::always_inline]] inline void put_two_byte_character(char* column, const unsigned char* bytes,
-                                                          unsigned p) {
+[[gnu::always_inline]] inline void put_two_byte_character_at(char* column,
+                                                             const unsigned char* bytes,
+                                                             unsigned p) {
   const unsigned code_point = two_byte_code_point(lanes_at<std::uint16_t>(bytes + p));
   put_lanes(column + p, static_cast<std::uint16_t>(character_texts.of[code_point]));
+}
+
+// UTF-8: the first 2-byte sequence of `narrow` (not empty).
+[[gnu::always_inline]] inline void put_two_byte_character(char* column, const unsigned char* bytes,
+                                                          std::uint32_t narrow) {
+  put_two_byte_character_at(column, bytes, static_cast<unsigned>(std::countr_zero(narrow)));
 }
 
 // UTF-8, where a build writes a text as one word: the 2-byte sequences of
@@ -394,7 +401,7 @@ template <class S = Simd>
   if (in_block < block_lines) narrow &= ~std::uint64_t{0} >> (64 - 16 * in_block);
   for (; narrow != 0; narrow &= narrow - 1) {
     const auto q = static_cast<unsigned>(std::countr_zero(narrow));
-    put_two_byte_character(columns[q / 16], data + 16 * (q / 16), q % 16);
+    put_two_byte_character_at(columns[q / 16], data + 16 * (q / 16), q % 16);
   }
 }
 
@@ -418,10 +425,9 @@ inline constexpr int most_three_byte_starts = 6;
 // positions: the 3-byte sequences and then the 2-byte ones that may show a
 // form (where a build writes a text as one word, those after the block's
 // lines: put_block_two_byte_characters()), from the table; then the line
-// end behind the last. Every other
-// sequence shows what its bytes show alone, but for the dots behind the
-// end of the line where it crosses it. The carried bytes got their spaces
-// in the vector. Returns the line's end.
+// end behind the last. Every other sequence shows what its bytes show
+// alone, but for the dots behind the end of the line where it crosses it.
+// The carried bytes got their spaces in the vector. Returns the line's end.
 template <Mode mode>
 [[gnu::always_inline]] inline char* finish_utf8_line(char* line, const unsigned char* bytes,
                                                      const std::uint16_t* code_points,
@@ -430,6 +436,8 @@ template <Mode mode>
   // encoded_pairs() left out the carried bytes.
   const unsigned shift = 16 * i;
   const std::uint32_t three = static_cast<std::uint32_t>(pairs.starts >> shift) & 0xFFFF;
+  [[maybe_unused]] std::uint32_t narrow =
+      static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF;
   const std::uint32_t crossing = static_cast<std::uint32_t>(pairs.hidden >> shift) & 0xFFFF;
   // The vector wrote dots in positions 16 to 19, which a character's text,
   // or the line end, overwrites where no 2- or 4-byte sequence crosses.
@@ -452,9 +460,7 @@ template <Mode mode>
     put_back_behind_characters(column, shown, three);
   }
   if constexpr (!Simd::whole_word_texts) {
-    for (auto narrow = static_cast<std::uint32_t>(pairs.narrow >> shift) & 0xFFFF; narrow != 0;
-         narrow &= narrow - 1)
-      put_two_byte_character(column, bytes, static_cast<unsigned>(std::countr_zero(narrow)));
+    for (; narrow != 0; narrow &= narrow - 1) put_two_byte_character(column, bytes, narrow);
   }
   // With the byte behind it, one store.
   put_lanes(column + positions, line_end_lanes);
