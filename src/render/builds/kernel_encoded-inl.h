@@ -298,7 +298,8 @@ template <class S = Simd>
       S::store_line(reinterpret_cast<char*>(code_points + 16 * l + 8), last_words, l);
     }
   }
-  // What the last line's steps read at the spare positions.
+  // What the steps past a line's last character read: the last line's at
+  // the spare positions, or every line's at position 64.
   std::memset(code_points + 16 * reg_lines, 0,
               (code_point_room - 16 * reg_lines) * sizeof *code_points);
 }
